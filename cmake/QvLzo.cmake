@@ -1,0 +1,18 @@
+# LZO1X: Debian's liblzo2 in the native build; in the Windows builds LZO's own
+# minilzo sources, fetched by scripts/install-deps into a cache outside the tree.
+if(WIN32)
+    set(QV_MINILZO_DIR "$ENV{HOME}/.cache/qelvan-deps/minilzo209" CACHE PATH "minilzo 2.09 sources")
+    if(NOT EXISTS ${QV_MINILZO_DIR}/minilzo.c)
+        message(FATAL_ERROR "minilzo sources not found in ${QV_MINILZO_DIR}: run scripts/install-deps")
+    endif()
+    add_library(qv_lzo STATIC ${QV_MINILZO_DIR}/minilzo.c)
+    target_include_directories(qv_lzo SYSTEM PUBLIC ${QV_MINILZO_DIR})
+    target_compile_definitions(qv_lzo PUBLIC QV_MINILZO)
+    target_compile_options(qv_lzo PRIVATE -w)
+else()
+    find_library(QV_LZO2_LIB lzo2 REQUIRED)
+    find_path(QV_LZO2_INCLUDE lzo/lzo1x.h REQUIRED)
+    add_library(qv_lzo INTERFACE)
+    target_link_libraries(qv_lzo INTERFACE ${QV_LZO2_LIB})
+    target_include_directories(qv_lzo SYSTEM INTERFACE ${QV_LZO2_INCLUDE})
+endif()

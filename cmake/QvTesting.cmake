@@ -1,0 +1,48 @@
+# Test helpers shared by every folder.
+#
+#   qv_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [SERIAL]
+#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+#
+# Builds a GoogleTest program and registers each of its tests with CTest. In the
+# Windows builds the program runs under Wine through CMAKE_CROSSCOMPILING_EMULATOR
+# (cmake/wine-run), in this build tree's own prefix. GUI marks tests that need a
+# display (scripts/test provides one with Xvfb); SERIAL runs them one at a time.
+if(NOT QV_TESTS)
+    function(qv_add_gtest)
+    endfunction()
+    return()
+endif()
+
+enable_testing()
+include(GoogleTest)
+
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/wine-run ${QV_WINEPREFIX})
+endif()
+
+function(qv_add_gtest name)
+    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(labels unit)
+    if(T_GUI)
+        set(labels gui)
+    endif()
+    set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    if(T_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(T_ENVIRONMENT)
+        list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ${props})
+endfunction()
