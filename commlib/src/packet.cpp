@@ -6,22 +6,30 @@ namespace qelvan {
 
 namespace {
 
-// Ones' complement addition is associative, so the 16-bit words may be summed in
-// any grouping and folded once at the end: 32-bit little-endian words summed into
-// a 64-bit accumulator cannot overflow below 16 GiB of data.
+// Ones' complement addition with end-around carry.
+uint64_t AddCarry(uint64_t a, uint64_t b) {
+    a += b;
+    return a + (a < b);
+}
+
+// Ones' complement addition is associative and 2^16 - 1 divides 2^64 - 1, so the
+// 16-bit words may be summed as 64-bit little-endian words (two independent
+// accumulators, carries counted apart) and folded once at the end.
 uint64_t SumWords(const uint8_t* p, size_t length) {
-    uint64_t sum = 0;
+    uint64_t sum0 = 0, sum1 = 0, carries = 0;
     size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint32_t word;
-        std::memcpy(&word, p + i, 4);
-        sum += word;
+    for (; i + 16 <= length; i += 16) {
+        uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        sum0 += a;
+        carries += sum0 < a;
+        sum1 += b;
+        carries += sum1 < b;
     }
-    if (i + 2 <= length) {
-        sum += LoadLE16(p + i);
-        i += 2;
-    }
-    if (i < length) sum += p[i]; // odd length: the last byte is a word's low byte
+    uint64_t sum = AddCarry(AddCarry(sum0, sum1), carries);
+    for (; i + 2 <= length; i += 2) sum = AddCarry(sum, LoadLE16(p + i));
+    if (i < length) sum = AddCarry(sum, p[i]); // odd length: the last byte is a word's low byte
     return sum;
 }
 
