@@ -1,0 +1,199 @@
+/* qelvanlink.h - talking to attendance terminals.
+ *
+ * A session with one terminal is opened with QELVAN_INIT or QELVAN_INITEX,
+ * used through the other exports and ended with QELVAN_CLOSE. The session
+ * reaches its terminal through a transport library named by file and bound at
+ * run time (see varnel.h). Every request and reply is one checksummed packet
+ * with an 8-byte header.
+ *
+ * Units and conventions
+ *   - Every time-out is in milliseconds; a negative time-out counts as 0.
+ *   - Every export uses the cdecl convention; results are signed 32-bit.
+ *   - A "command word" is the caller's unsigned 16-bit word: in, the command
+ *     code to send; out, the terminal's reply code, or one of the sentinels
+ *     below (as 16-bit two's complement).
+ *   - The caller owns every buffer it passes; the library keeps no pointer to
+ *     one after the call returns. The session handle is owned by the library
+ *     from set-up until QELVAN_CLOSE, after which it must not be used.
+ *
+ * Sentinels written into a command word
+ *   -2 (0xFFFE)  no usable reply: the exchange used all its attempts, or the
+ *                handle or command word was null
+ *   -3 (0xFFFD)  the request does not fit the session's receive buffer (or its
+ *                length is negative, or data is null while a length is given)
+ *   -5 (0xFFFB)  a chunked read failed (capacity too small, damaged or missing chunks)
+ *
+ * Threads
+ *   - One caller thread at a time may drive a session; different sessions may
+ *     be driven from different threads.
+ *   - A session with a reader thread (QELVAN_INIT with a callback, every
+ *     QELVAN_INITEX session) receives device events on that thread and calls
+ *     the event callback there. The callback's data lies in the session's
+ *     receive buffer and is valid only during the call. The callback must not
+ *     call the exports for its own session; it delays every reply of the
+ *     session while it runs, and the terminal is acknowledged after it returns.
+ *   - A session opened by QELVAN_INIT without a callback is in polling mode:
+ *     no reader thread; each exchange reads the transport itself, and device
+ *     events read then are acknowledged but not delivered.
+ *   - Device events are delivered once per event number, process-wide: an
+ *     event whose non-zero number equals that of the event last delivered (by
+ *     any session) is acknowledged again but not delivered again.
+ *   - QELVAN_LASTERROR reports the most recent set-up of the process, on any thread.
+ *
+ * Receive buffer
+ *   QELVAN_INIT: 65536 bytes when the transport's VARNEL_NAME begins "TCP"
+ *   (case-sensitive), otherwise 1032 bytes. QELVAN_INITEX: always 1032 bytes,
+ *   the frame size that every terminal link carries (INITEX does not ask the
+ *   transport's name). A request's 8 + data bytes must fit it; upload chunks
+ *   carry its size less 8.
+ *
+ * Authentication
+ *   When the terminal answers the connect with 2005, the session authenticates
+ *   with an answer derived from authKey and the session id that the terminal
+ *   assigned; a terminal that does not ask ignores authKey.
+ */
+#ifndef QELVANLINK_H
+#define QELVANLINK_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define QELVAN_CALL __cdecl
+#if defined(QELVANLINK_BUILD)
+#define QELVAN_API __declspec(dllexport)
+#else
+#define QELVAN_API
+#endif
+#else
+#define QELVAN_CALL
+#define QELVAN_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Device event callback: context as passed at set-up, the event code (0 to
+ * 65535), the data length (bytes behind the 8-byte header) and the data. Runs
+ * on the session's reader thread; the data is valid only during the call. */
+typedef void(QELVAN_CALL* QELVAN_EVENT_CALLBACK)(intptr_t context, int32_t eventCode, int32_t dataLength,
+                                                 const void* data);
+
+/* QELVAN_LASTERROR values after a set-up. */
+#define QELVAN_OK 0
+#define QELVAN_ERR_TRANSPORT_FUNCTION (-1) /* a required VARNEL_ function is missing */
+#define QELVAN_ERR_TRANSPORT_INIT (-2)     /* VARNEL_INIT returned 0 */
+#define QELVAN_ERR_EVENTS (-3)             /* the session's events could not be created */
+#define QELVAN_ERR_CONNECTING (-4)         /* only while connecting; never a final value */
+#define QELVAN_ERR_THREAD (-5)             /* the reader thread could not be started */
+#define QELVAN_ERR_AUTH (-6)               /* authentication asked for and refused */
+#define QELVAN_ERR_CONNECT (-7)            /* the connect got neither 2000 nor 2005 */
+#define QELVAN_ERR_MODEM (-100)            /* modem session: dial or connect failed */
+
+/* Opens a session.
+ *   transportFile     file name of the transport library (as the platform's
+ *                     loader resolves it; a full path is safest)
+ *   p1, p2, p3        passed unchanged to VARNEL_INIT
+ *   cb                device event callback; null = polling mode (no reader thread)
+ *   context           first argument of every callback
+ *   authKey           key of the authentication answer
+ *   connectTimeoutMs  the connect's reply time-out; 0 = one attempt. With a
+ *                     reader thread each reply wait lasts the time-out + 5000 ms.
+ * Returns the session handle, or null. QELVAN_LASTERROR then tells why, except
+ * when the transport library could not be loaded or memory ran out, which leave
+ * it unchanged. A transport without VARNEL_NAME fails with -1. */
+QELVAN_API void* QELVAN_CALL QELVAN_INIT(const char* transportFile, intptr_t p1, intptr_t p2, intptr_t p3,
+                                         QELVAN_EVENT_CALLBACK cb, intptr_t context, uint32_t authKey,
+                                         int32_t connectTimeoutMs);
+
+/* Opens a session that always has a reader thread (with or without cb), and
+ * dials a modem first when phoneNumber is given and not empty.
+ *   phoneNumber  NUL-terminated, at most 19 characters; null or "" = no modem.
+ *                A longer number is refused: null, QELVAN_LASTERROR -100, and
+ *                the transport is not loaded.
+ * The connect waits 9000 ms after a dial, 5000 ms without one. A modem session
+ * needs VARNEL_SENDTOMODEM and VARNEL_READFROMMODEM (else -1); a failed dial or
+ * connect gives -100. Returns the session handle, or null. */
+QELVAN_API void* QELVAN_CALL QELVAN_INITEX(const char* transportFile, intptr_t p1, intptr_t p2, intptr_t p3,
+                                           QELVAN_EVENT_CALLBACK cb, intptr_t context, uint32_t authKey,
+                                           const char* phoneNumber);
+
+/* Ends a session: sends the disconnect (10 ms time-out, answer not needed),
+ * hangs a modem up, stops and awaits the reader thread (also one replaced
+ * because its read was stuck), closes the transport and unloads it. When it
+ * returns, no callback of the session is running. A null handle is ignored.
+ * No other thread may use the session meanwhile. */
+QELVAN_API void QELVAN_CALL QELVAN_CLOSE(void* session);
+
+/* The outcome of the most recent set-up in the process: 0 or a
+ * QELVAN_ERR_ value. 0 before any set-up. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_LASTERROR(void);
+
+/* Sends a command and takes its reply.
+ *   commandWord    in: the command; out: the reply code or a sentinel.
+ *                  Command 1001 (disconnect) always ends as 2000.
+ *   data           in: sendLength bytes to send; out: up to replyCapacity
+ *                  bytes of reply data (more reply data is cut, without error).
+ *                  May be null when both lengths are 0.
+ *   replyCapacity  bytes of data to accept back; 0 = none.
+ *   sendLength     bytes to send behind the header; 8 + sendLength must fit
+ *                  the receive buffer, else -3 and result 0.
+ *   timeoutMs      reply time-out of each attempt; 0 = a single attempt.
+ * Retries: each try makes 2 attempts (4 with a reply buffer; 2 for the connect,
+ * 1 for the disconnect, 1 when timeoutMs is 0); a busy reply (2003) pauses
+ * 200 ms and counts as an attempt. A second try follows -2, -3, -5 or, with a
+ * reply buffer, 2004, after 100 ms (not for commands 16, 17, 1000 to 1007).
+ * 2004 without a reply buffer is reported as 2000.
+ * Returns the reply's value word (zero-extended), -2 when no reply came (also
+ * for a null handle or command word), or 0 when the request did not fit. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_SENDCMD(void* session, uint16_t* commandWord, void* data,
+                                              int32_t replyCapacity, int32_t sendLength, int32_t timeoutMs);
+
+/* Uploads length bytes in chunks of the receive buffer's size less 8.
+ * Returns 1 when every byte was accepted, else 0. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_SENDDATA(void* session, const void* data, int32_t length,
+                                               int32_t timeoutMs);
+
+/* Uploads dataLength bytes, verifies them by hash, runs the command in
+ * commandWord with paramLength parameter bytes, then releases the terminal's
+ * buffer. Returns the reply value of the last exchange made, or 0. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_SENDCMDDATA(void* session, uint16_t* commandWord, const void* data,
+                                                  int32_t dataLength, const void* param, int32_t paramLength,
+                                                  int32_t timeoutMs);
+
+/* Sends the command with paramLength parameter bytes taken from data and reads
+ * its answer (inline or chunked) into data (capacity bytes); verify non-zero
+ * checks every chunk and makes up to 6 attempts. Returns the bytes delivered
+ * when the command word ends as 2000, else 0 or a negative value. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA1(void* session, uint16_t* commandWord, void* data,
+                                                int32_t capacity, int32_t paramLength, int32_t verify,
+                                                int32_t timeoutMs);
+
+/* Reads length bytes at offset of the terminal's buffer into out, in blocks of
+ * at most maxChunk bytes, tries attempts per block. Returns length, -2 or -3. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_READMEMORY(void* session, int32_t commandCode, int32_t offset,
+                                                 int32_t length, int32_t maxChunk, int32_t tries, void* out);
+
+/* Runs a read command into the terminal's buffer and downloads it (verified,
+ * decompressed when compressed) into data. Returns the data's length, or 0,
+ * -1, -100, -2 or -3. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA2(void* session, uint16_t* commandWord, void* data,
+                                                int32_t capacity, int32_t paramLength, int32_t maxChunk,
+                                                int32_t timeoutMs);
+
+/* Reads table tableId into out; *capacity is its size (read, never written).
+ * Returns as QELVAN_READDATA2. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_READDB(void* session, int32_t tableId, int32_t maxChunk, void* out,
+                                             int32_t* capacity);
+
+/* General read: table commands through the buffered read, falling back to the
+ * chunked read; every other command through the chunked read. */
+QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA(void* session, uint16_t* commandWord, void* data,
+                                               int32_t capacity, int32_t paramLength, int32_t maxChunk,
+                                               int32_t timeoutMs);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QELVANLINK_H */

@@ -1,0 +1,81 @@
+#include "modem.h"
+
+#include "reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qelvan {
+
+namespace {
+
+constexpr uint32_t kModemIdleExtraMs = 5000;
+
+uint32_t AnswerWaitMs(int32_t kind) { return kind == kModemDial ? 30000 : 3000; }
+
+// The answer text in the receive buffer, cut at its end so that a transport
+// that forgot the NUL cannot lead the scan past the buffer.
+const char* AnswerText(CommSession* s) {
+    s->recvBuffer[s->recvBufferSize - 1] = 0;
+    return reinterpret_cast<const char*>(s->recvBuffer);
+}
+
+bool AnswerBeginsWith(CommSession* s, const char* word) {
+    const char* text = AnswerText(s);
+    size_t i = FindModemAnswer(text, size_t(s->recvBufferSize));
+    return i != 0 && std::strncmp(text + i, word, std::strlen(word)) == 0;
+}
+
+} // namespace
+
+int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity) {
+    int n;
+    switch (kind) {
+    case kModemAttention: n = std::snprintf(out, capacity, "AT\r"); break;
+    case kModemDial: n = std::snprintf(out, capacity, "ATD%s\r", phoneNumber); break;
+    case kModemEscape: n = std::snprintf(out, capacity, "+++\r"); break;
+    case kModemHangUp: n = std::snprintf(out, capacity, "+++ATH\r"); break;
+    default: n = std::snprintf(out, capacity, "ATH\r"); break;
+    }
+    return std::clamp<int32_t>(n, 0, int32_t(capacity) - 1);
+}
+
+int32_t SendModemCommand(CommSession* s, int32_t kind) {
+    char text[kPhoneNumberSize + 8];
+    int32_t length = ModemCommandText(kind, s->phoneNumber, text, sizeof text);
+    s->modemCommandKind.store(kind);
+    s->modemCommandLength.store(length);
+    const uint32_t wait = AnswerWaitMs(kind);
+    for (int tries = 2; tries > 0; --tries) {
+        s->transportSendToModem(s->transportHandle, text, length);
+        os::EventReset(s->replyEvent);
+        os::EventSet(s->readEvent);
+        if (s->transportTerminalRead) {
+            s->transportTerminalRead(s->transportHandle);
+            if (os::EventWait(s->idleEvent, wait + kModemIdleExtraMs) == os::Wait::Timeout) ReplaceStuckReader(s);
+        }
+        if (os::EventWait(s->replyEvent, wait) == os::Wait::Ok) {
+            os::EventReset(s->replyEvent);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+size_t FindModemAnswer(const char* text, size_t limit) {
+    if (text == nullptr) return 0;
+    int lineEnds = 0;
+    for (size_t i = 0; i < limit && text[i] != '\0'; ++i) {
+        if ((text[i] == '\r' || text[i] == '\n') && ++lineEnds == 3) return i + 1;
+    }
+    return 0;
+}
+
+int32_t DialModem(CommSession* s) {
+    if (!SendModemCommand(s, kModemAttention) || !AnswerBeginsWith(s, "OK")) return 0;
+    if (!SendModemCommand(s, kModemDial) || !AnswerBeginsWith(s, "CONNECT")) return 0;
+    return 1;
+}
+
+} // namespace qelvan

@@ -1,0 +1,34 @@
+// Modem dialling with AT commands through the transport's modem functions.
+// The reader thread reads the answers (its modem branch) while the session's
+// phone number is not empty.
+#pragma once
+
+#include "session.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qelvan {
+
+enum ModemCommandKind : int32_t {
+    kModemAttention = 5000, // "AT\r", answer wait 3000 ms
+    kModemDial = 5001,      // "ATD<number>\r", answer wait 30000 ms
+    kModemEscape = 5002,    // "+++\r"
+    kModemHangUp = 5003,    // "+++ATH\r", sent by QELVAN_CLOSE
+};
+
+// The text of a command kind ("ATH\r" for any other kind) into out; its length.
+int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity);
+
+// Sends the kind's text and waits for the answer, in up to 2 tries. 1 when an
+// answer came, else 0. The answer is then in the receive buffer.
+int32_t SendModemCommand(CommSession* s, int32_t kind);
+
+// The index just past the third CR-or-LF character of text (at most `limit`
+// characters are looked at), or 0 when the text is null, empty or has fewer.
+size_t FindModemAnswer(const char* text, size_t limit);
+
+// Attention ("OK") then dial ("CONNECT"). Non-zero when both answers came right.
+int32_t DialModem(CommSession* s);
+
+} // namespace qelvan

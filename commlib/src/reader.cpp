@@ -1,0 +1,151 @@
+#include "reader.h"
+
+#include "device_events.h"
+#include "packet.h"
+#include "reader_gate.h"
+
+#include <new>
+
+namespace qelvan {
+
+namespace {
+
+constexpr uint32_t kReadSliceMs = 200;      // wait slice for readEvent
+constexpr int32_t kReaderReadTimeoutMs = 1000;
+constexpr int32_t kModemAttentionReadMs = 1000;
+constexpr int32_t kModemDialReadMs = 30000;
+
+bool ModemBranch(CommSession* s) { return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0'; }
+
+void ReadModemAnswer(ReaderThread* self) {
+    CommSession* s = self->session;
+    int32_t kind = s->modemCommandKind.load();
+    if (kind == 5000) self->modemTimeoutMs = kModemAttentionReadMs;
+    if (kind == 5001) self->modemTimeoutMs = kModemDialReadMs;
+    int32_t got = s->transportReadFromModem(s->transportHandle, reinterpret_cast<char*>(self->buffer),
+                                            s->modemCommandLength.load(), int32_t(self->modemTimeoutMs));
+    if (got == 0) return;
+    // readEvent first: a late reset must not cancel the next command's read.
+    os::EventReset(s->readEvent);
+    os::EventSet(s->replyEvent);
+}
+
+void HandlePacket(CommSession* s, uint8_t* packet, int32_t n) {
+    if (!VerifyPacket(packet, size_t(n))) return; // also drops anything shorter than a header
+    if (ReadHeader(packet).command == kDeviceEvent) {
+        HandleDeviceEvent(s, packet, n, true);
+        return;
+    }
+    if (!EnterHandOver(s)) return;
+    TakeReply(s, packet, n, true);
+    LeaveHandOver(s);
+}
+
+// One pass of the packet branch. False when the thread must end at once.
+bool ReadOnePacket(ReaderThread* self) {
+    CommSession* s = self->session;
+    if (!WaitWhilePaused(s)) return false;
+    os::EventReset(s->idleEvent);
+    self->state.store(kReaderInRead);
+    int32_t n = s->transportRead(s->transportHandle, self->buffer, s->recvBufferSize, kReaderReadTimeoutMs);
+    int expected = kReaderInRead;
+    if (!self->state.compare_exchange_strong(expected, kReaderIdle)) return false; // retired: touch nothing
+    os::EventSet(s->idleEvent);
+    if (Stopping(s)) return false;
+    if (n <= 0 || n > s->recvBufferSize) return true; // nothing, or a transport that overran the buffer
+    if (!WaitWhilePaused(s)) return false;
+    HandlePacket(s, self->buffer, n);
+    return true;
+}
+
+uint32_t ReaderThreadProc(void* arg) {
+    auto* self = static_cast<ReaderThread*>(arg);
+    CommSession* s = self->session;
+    while (!Stopping(s)) {
+        if (os::EventWait(s->readEvent, kReadSliceMs) != os::Wait::Ok) continue;
+        if (ModemBranch(s)) {
+            ReadModemAnswer(self);
+        } else if (!ReadOnePacket(self)) {
+            break;
+        }
+    }
+    return 0;
+}
+
+ReaderThread* LaunchReader(CommSession* s, uint8_t* buffer) {
+    auto* reader = new (std::nothrow) ReaderThread;
+    if (reader == nullptr) return nullptr;
+    reader->session = s;
+    reader->buffer = buffer;
+    reader->thread = os::ThreadStart(ReaderThreadProc, reader);
+    if (reader->thread == nullptr) {
+        delete reader;
+        return nullptr;
+    }
+    return reader;
+}
+
+void FreeReader(ReaderThread* reader) {
+    if (reader->ownsBuffer) delete[] reader->buffer;
+    delete reader;
+}
+
+} // namespace
+
+bool StartReader(CommSession* s) {
+    s->readerThread = LaunchReader(s, s->recvBuffer);
+    return s->readerThread != nullptr;
+}
+
+void ReplaceStuckReader(CommSession* s) {
+    ReaderThread* old = s->readerThread;
+    if (old == nullptr) return;
+    auto* buffer = new (std::nothrow) uint8_t[size_t(s->recvBufferSize)];
+    if (buffer == nullptr) return;
+    int expected = kReaderInRead;
+    if (!old->state.compare_exchange_strong(expected, kReaderRetired)) {
+        delete[] buffer; // it left the read after all and is paused at its gate
+        return;
+    }
+    old->ownsBuffer = true;
+    old->nextRetired = s->retiredReaders;
+    s->retiredReaders = old;
+    s->recvBuffer = buffer;
+    os::EventSet(s->idleEvent); // the retired reader will never set it again
+    s->readerThread = LaunchReader(s, buffer);
+}
+
+void StopReaders(CommSession* s) {
+    if (s->stopEvent) os::EventSet(s->stopEvent);
+    if (s->readerThread) {
+        os::ThreadJoin(s->readerThread->thread);
+        FreeReader(s->readerThread);
+        s->readerThread = nullptr;
+    }
+    while (ReaderThread* retired = s->retiredReaders) {
+        s->retiredReaders = retired->nextRetired;
+        os::ThreadJoin(retired->thread);
+        FreeReader(retired);
+    }
+}
+
+void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal) {
+    int32_t number = ReadHeader(packet).replyNumber;
+    if (number < int32_t(s->replyNumber.load()) - 1) return; // stale: answers an earlier request
+    s->replyDataLength.store(length - int32_t(kHeaderSize));
+    if (!signal) return;
+    os::EventReset(s->readEvent);
+    os::EventSet(s->replyEvent);
+}
+
+void ReadPacketPolled(CommSession* s, int32_t timeoutMs) {
+    int32_t n = s->transportRead(s->transportHandle, s->recvBuffer, kPolledReadCapacity, timeoutMs);
+    if (n <= 0 || n > kPolledReadCapacity || !VerifyPacket(s->recvBuffer, size_t(n))) return;
+    if (ReadHeader(s->recvBuffer).command == kDeviceEvent) {
+        HandleDeviceEvent(s, s->recvBuffer, n, false);
+        return;
+    }
+    TakeReply(s, s->recvBuffer, n, false);
+}
+
+} // namespace qelvan

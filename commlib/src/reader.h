@@ -1,0 +1,55 @@
+// The reader thread: receives every packet of a session, acknowledges and
+// delivers device events, hands replies over to the waiting exchange, and
+// reads the modem's answers while a modem is dialled.
+//
+// A reader stuck in VARNEL_READ can be replaced. The replaced one keeps the
+// receive buffer its read writes into (the session gets a new one) and, when
+// its read returns, ends without touching anything else. Closing joins it
+// before the transport and its buffer go.
+#pragma once
+
+#include "session.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace qelvan {
+
+enum ReaderState : int {
+    kReaderIdle = 0,    // not inside VARNEL_READ
+    kReaderInRead = 1,  // inside VARNEL_READ
+    kReaderRetired = 2, // replaced while inside VARNEL_READ: must do nothing more
+};
+
+struct ReaderThread {
+    CommSession* session = nullptr;
+    uint8_t* buffer = nullptr; // the receive buffer this reader reads into
+    bool ownsBuffer = false;   // set when retired: the session has a new buffer
+    std::atomic<int> state{kReaderIdle};
+    uint32_t modemTimeoutMs = 1000; // time-out of this thread's previous modem read
+    os::Thread thread = nullptr;
+    ReaderThread* nextRetired = nullptr;
+};
+
+// Starts the session's reader on its current receive buffer. False on failure.
+bool StartReader(CommSession* s);
+
+// Replaces a reader that stays inside VARNEL_READ: it is retired and a new
+// reader, on a new receive buffer, takes over. Nothing happens when the reader
+// has left its read meanwhile, or when the new reader cannot be set up.
+void ReplaceStuckReader(CommSession* s);
+
+// Sets stopEvent and waits for every reader of the session, replaced ones
+// included, to end; frees the buffers of replaced readers.
+void StopReaders(CommSession* s);
+
+// The reply filter and hand-over: a reply numbered below the session's number
+// less 1 is dropped; otherwise its data length is published and, with
+// `signal`, the reader pauses itself (readEvent) and wakes the exchange.
+void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal);
+
+// Polling mode: reads one packet of at most 1032 bytes into the receive buffer
+// and handles it (events acknowledged without delivery, replies filtered).
+void ReadPacketPolled(CommSession* s, int32_t timeoutMs);
+
+} // namespace qelvan

@@ -1,0 +1,103 @@
+// Inside the simulated terminal: the state of one terminal and the functions
+// that the transport entry points and the scripting API share. Source files of
+// the simulated terminal may use these directly (for example to build richer
+// handlers); tests use simterm.h.
+#pragma once
+
+#include "simterm.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace simterm {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outgoing {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+};
+
+struct Handler {
+    SimHandler fn = nullptr;
+    void* context = nullptr;
+    SimDispose dispose = nullptr;
+};
+
+struct Scripted {
+    SimReply reply;
+    std::vector<uint8_t> data;
+};
+
+struct Received {
+    std::vector<uint8_t> bytes;
+    bool failed;
+};
+
+struct ModemRule {
+    std::string prefix, answer;
+    int32_t delayMs;
+};
+
+struct ModemAnswer {
+    Clock::time_point due;
+    std::string text;
+};
+
+struct Stall {
+    bool armed = false;
+    int32_t ms = 0;
+    std::vector<uint8_t> packet;
+};
+
+} // namespace simterm
+
+struct SimTerm {
+    std::mutex mu;
+    std::condition_variable cv;
+
+    uint16_t sessionId = 1;
+    bool initFails = false;
+    bool authRequired = false;
+    uint32_t authKey = 0;
+    bool refuseAllAuth = false;
+    int32_t failSends = 0;
+    bool recording = true;
+
+    std::map<uint16_t, simterm::Handler> handlers;
+    std::map<uint16_t, std::deque<simterm::Scripted>> scripts;
+
+    std::vector<simterm::Outgoing> queue;     // sorted by due time
+    std::vector<std::vector<uint8_t>> spare;  // recycled packet buffers
+    std::vector<simterm::Received> received;
+    uint64_t interruptGeneration = 0;
+    simterm::Stall stall;
+
+    std::vector<simterm::ModemRule> modemRules;
+    std::deque<simterm::ModemAnswer> modemQueue; // sorted by due time
+    std::vector<std::string> modemSent;
+
+    SimCounters counters{};
+};
+
+namespace simterm {
+
+// Queues a packet for the library, due after delayMs.
+void Enqueue(SimTerm* term, const uint8_t* bytes, size_t length, int32_t delayMs);
+// Builds a packet with a correct checksum and queues it.
+void EnqueuePacket(SimTerm* term, uint16_t command, uint16_t sessionIdWord, uint16_t replyNumber,
+                   const void* data, size_t dataLength, int32_t delayMs);
+// Queues the reply that a scripted entry describes, for the request `request`.
+void EnqueueScripted(SimTerm* term, const SimReply& reply, const uint8_t* request);
+// The built-in terminal's answer to a request nobody else answered.
+void AnswerBuiltin(SimTerm* term, const uint8_t* packet, int32_t length);
+// Whether an authentication answer matches the key for this session id.
+bool AuthAnswerMatches(uint32_t key, uint16_t sessionId, uint32_t answer);
+
+} // namespace simterm

@@ -1,0 +1,169 @@
+// The transport side of the simulated terminal: what the library under test calls.
+#include "simterm_transport.h"
+
+#include "simterm_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+using simterm::Clock;
+
+namespace {
+
+SimTerm* Term(intptr_t handle) { return reinterpret_cast<SimTerm*>(handle); }
+
+std::mutex nameMutex;
+std::string transportName = "TCP simulated terminal";
+
+// Waits for the head of a due-ordered queue, a read interruption or the
+// deadline. True when the head is due.
+template <typename Queue>
+bool WaitForDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue, int32_t timeoutMs) {
+    const uint64_t generation = term->interruptGeneration;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        if (term->interruptGeneration != generation) return false;
+        auto now = Clock::now();
+        if (!queue.empty() && queue.front().due <= now) return true;
+        if (now >= deadline) return false;
+        auto wake = queue.empty() ? deadline : std::min(deadline, queue.front().due);
+        term->cv.wait_until(lock, wake);
+    }
+}
+
+int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity) {
+    simterm::Stall stall = std::move(term->stall);
+    term->stall = {};
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(stall.ms));
+    int32_t n = std::min<int32_t>(capacity, int32_t(stall.packet.size()));
+    if (n > 0) std::memcpy(buffer, stall.packet.data(), size_t(n));
+    return n;
+}
+
+void RunHandler(SimTerm* term, const simterm::Handler& handler, const uint8_t* packet, int32_t length) {
+    handler.fn(handler.context, term, packet, length);
+}
+
+} // namespace
+
+extern "C" {
+
+intptr_t SIMTERM_CALL simterm_transport_init(intptr_t p1, intptr_t p2, intptr_t p3) {
+    SimTerm* term = Term(p1);
+    if (term == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(term->mu);
+    term->counters.inits++;
+    term->counters.p2 = p2;
+    term->counters.p3 = p3;
+    return term->initFails ? 0 : p1;
+}
+
+int32_t SIMTERM_CALL simterm_transport_close(intptr_t handle) {
+    SimTerm* term = Term(handle);
+    std::lock_guard<std::mutex> lock(term->mu);
+    term->counters.closes++;
+    return 1;
+}
+
+int32_t SIMTERM_CALL simterm_transport_send(intptr_t handle, const void* bytes, int32_t length) {
+    SimTerm* term = Term(handle);
+    const auto* packet = static_cast<const uint8_t*>(bytes);
+    simterm::Handler handler;
+    bool scripted = false;
+    simterm::Scripted entry;
+    uint16_t command = length >= 2 ? uint16_t(packet[0] | packet[1] << 8) : 0;
+    {
+        std::lock_guard<std::mutex> lock(term->mu);
+        term->counters.sends++;
+        bool failed = term->failSends > 0;
+        if (term->recording) term->received.push_back({std::vector<uint8_t>(packet, packet + length), failed});
+        if (failed) {
+            term->failSends--;
+            return 0;
+        }
+        if (auto h = term->handlers.find(command); h != term->handlers.end()) {
+            handler = h->second;
+        } else if (auto s = term->scripts.find(command); s != term->scripts.end() && !s->second.empty()) {
+            entry = std::move(s->second.front());
+            s->second.pop_front();
+            scripted = true;
+        }
+    }
+    if (handler.fn) {
+        RunHandler(term, handler, packet, length);
+    } else if (scripted && length >= 8) {
+        entry.reply.data = entry.data.empty() ? nullptr : entry.data.data();
+        simterm::EnqueueScripted(term, entry.reply, packet);
+    } else if (!scripted) {
+        simterm::AnswerBuiltin(term, packet, length);
+    }
+    return 1;
+}
+
+int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32_t capacity, int32_t timeoutMs) {
+    SimTerm* term = Term(handle);
+    std::unique_lock<std::mutex> lock(term->mu);
+    term->counters.reads++;
+    if (term->stall.armed) return StalledRead(term, lock, buffer, capacity);
+    if (!WaitForDue(term, lock, term->queue, timeoutMs)) return 0;
+    simterm::Outgoing out = std::move(term->queue.front());
+    term->queue.erase(term->queue.begin());
+    int32_t n = std::min<int32_t>(capacity, int32_t(out.bytes.size()));
+    if (n > 0) std::memcpy(buffer, out.bytes.data(), size_t(n));
+    term->spare.push_back(std::move(out.bytes));
+    return n;
+}
+
+int32_t SIMTERM_CALL simterm_transport_terminalread(intptr_t handle) {
+    SimTerm* term = Term(handle);
+    std::lock_guard<std::mutex> lock(term->mu);
+    term->counters.terminalReads++;
+    term->interruptGeneration++;
+    term->cv.notify_all();
+    return 1;
+}
+
+const char* SIMTERM_CALL simterm_transport_name(void*) {
+    std::lock_guard<std::mutex> lock(nameMutex);
+    return transportName.c_str();
+}
+
+int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* text, int32_t length) {
+    SimTerm* term = Term(handle);
+    std::string sent(text, size_t(std::max(length, 0)));
+    std::lock_guard<std::mutex> lock(term->mu);
+    term->counters.modemSends++;
+    term->modemSent.push_back(sent);
+    for (auto rule = term->modemRules.rbegin(); rule != term->modemRules.rend(); ++rule) {
+        if (sent.compare(0, rule->prefix.size(), rule->prefix) != 0) continue;
+        auto due = Clock::now() + std::chrono::milliseconds(rule->delayMs);
+        auto at = std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
+                                   [](Clock::time_point t, const simterm::ModemAnswer& a) { return t < a.due; });
+        term->modemQueue.insert(at, {due, rule->answer});
+        term->cv.notify_all();
+        break;
+    }
+    return 1;
+}
+
+int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buffer, int32_t, int32_t timeoutMs) {
+    SimTerm* term = Term(handle);
+    std::unique_lock<std::mutex> lock(term->mu);
+    term->counters.modemReads++;
+    if (!WaitForDue(term, lock, term->modemQueue, timeoutMs)) return 0;
+    std::string text = std::move(term->modemQueue.front().text);
+    term->modemQueue.pop_front();
+    size_t n = std::min<size_t>(text.size(), 1023);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 1;
+}
+
+} // extern "C"
+
+void SIMTERM_CALL simterm_set_name(const char* name) {
+    std::lock_guard<std::mutex> lock(nameMutex);
+    transportName = name ? name : "";
+}
