@@ -1,0 +1,93 @@
+#include "FileSystem.h"
+
+#include "SetupError.h"
+#include "Win32Handles.h"
+
+namespace fso {
+
+namespace {
+
+DWORD Attributes(const std::string& path) {
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+}
+
+void ClearReadOnly(const std::string& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) &&
+        !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        RaiseLastError();
+}
+
+void RemoveEmptyFolder(const std::string& path, DWORD attributes, bool force) {
+    if (force) ClearReadOnly(path, attributes);
+    if (!RemoveDirectoryA(path.c_str())) RaiseLastError();
+}
+
+void DeleteEntry(const std::string& path, const WIN32_FIND_DATAA& entry, bool force) {
+    DWORD attributes = entry.dwFileAttributes;
+    bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (folder && !link)
+        DeleteFolder(path, force);
+    else if (folder)
+        RemoveEmptyFolder(path, attributes, force);
+    else
+        DeleteFile(path, force);
+}
+
+bool IsDotEntry(const char* name) { return std::string_view(name) == "." || std::string_view(name) == ".."; }
+
+} // namespace
+
+bool FileExists(const std::string& path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void DeleteFile(const std::string& path, bool force) {
+    DWORD attributes = Attributes(path);
+    if (force && attributes != INVALID_FILE_ATTRIBUTES) ClearReadOnly(path, attributes);
+    if (!DeleteFileA(path.c_str())) RaiseLastError();
+}
+
+void DeleteFolder(const std::string& path, bool force) {
+    DWORD attributes = Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw SetupError(ERROR_PATH_NOT_FOUND);
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
+    if (!find) RaiseLastError();
+    do {
+        if (!IsDotEntry(entry.cFileName)) DeleteEntry(path + "\\" + entry.cFileName, entry, force);
+    } while (FindNextFileA(find.get(), &entry));
+    find.reset();
+    RemoveEmptyFolder(path, attributes, force);
+}
+
+void MoveFile(const std::string& source, const std::string& dest) {
+    if (!MoveFileExA(source.c_str(), dest.c_str(), MOVEFILE_COPY_ALLOWED)) RaiseLastError();
+}
+
+void CopyFile(const std::string& source, const std::string& dest, bool overwrite) {
+    if (!CopyFileA(source.c_str(), dest.c_str(), overwrite ? FALSE : TRUE)) RaiseLastError();
+}
+
+void CreateFolder(const std::string& path) {
+    if (!CreateDirectoryA(path.c_str(), nullptr)) RaiseLastError();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+    UniqueHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) RaiseLastError();
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        RaiseLastError();
+    if (written != bytes.size()) throw SetupError(ERROR_WRITE_FAULT);
+}
+
+} // namespace fso

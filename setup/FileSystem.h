@@ -1,0 +1,31 @@
+// File and folder work with the semantics the setup program's routines rely on:
+// a forced deletion clears the read-only attribute first, an unforced one fails on a
+// read-only file; moving fails when the target exists; folder creation fails when the
+// folder exists or its parent is missing. Queries never throw; actions throw
+// SetupError with the platform's error.
+#pragma once
+
+#include <windows.h>
+#undef DeleteFile
+#undef MoveFile
+#undef CopyFile
+
+#include <string>
+#include <string_view>
+
+namespace fso {
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+void DeleteFile(const std::string& path, bool force);
+// The folder with its whole content; links inside it are removed, not followed.
+void DeleteFolder(const std::string& path, bool force);
+void MoveFile(const std::string& source, const std::string& dest);
+void CopyFile(const std::string& source, const std::string& dest, bool overwrite);
+void CreateFolder(const std::string& path);
+
+// Creates or replaces `path` so that it holds exactly `bytes`.
+void WriteFile(const std::string& path, std::string_view bytes);
+
+} // namespace fso

@@ -1,0 +1,83 @@
+// External programs and library registration of modSystem.
+#include "modSystem.h"
+
+#include "FileSystem.h"
+#include "MessageLoop.h"
+#include "SetupError.h"
+#include "Win32Handles.h"
+#include "modDeclarate.h"
+#include "modResources.h"
+
+namespace modSystem {
+
+using modDeclarate::ShowError;
+
+namespace {
+
+constexpr DWORD kPollMilliseconds = 100;
+
+UniqueHandle StartHidden(const std::string& CommandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    std::string line = CommandLine; // CreateProcessA may write into it
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        RaiseLastError();
+    CloseHandle(process.hThread);
+    return UniqueHandle(process.hProcess);
+}
+
+// Polls on the handle the start returned: a process id could already name another
+// process, and an exit code of 259 (STILL_ACTIVE) must not look like a running one.
+void WaitForEnd(const UniqueHandle& process) {
+    bool running = true;
+    while (running) {
+        running = WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+        YieldToMessageLoop();
+        Sleep(kPollMilliseconds);
+    }
+}
+
+std::string RegistrationCommand(const std::string& FilePath, const char* switches) {
+    return "\"" + SystemDirectory() + "regsvr32.exe\" \"" + FilePath + "\"" + switches;
+}
+
+} // namespace
+
+bool ShellWait(const std::string& CommandLine) {
+    try {
+        UniqueHandle process = StartHidden(CommandLine);
+        WaitForEnd(process);
+        return true;
+    } catch (const SetupError& e) {
+        ShowError("Error in ShellWait() invoke: " + CommandLine, e.Number(), e.Description());
+        return false;
+    }
+}
+
+bool RegisterLibrary(const std::string& FilePath) {
+    try {
+        // No file name holds a double quote, so a path that exists cannot break out
+        // of its quotes on the command line.
+        if (!fso::FileExists(FilePath)) return true;
+        ShellWait(RegistrationCommand(FilePath, " /U /S"));
+        ShellWait(RegistrationCommand(FilePath, " /S"));
+        return true;
+    } catch (const SetupError& e) {
+        ShowError("Could not register library : " + FilePath, e.Number(), e.Description());
+        return false;
+    }
+}
+
+bool InstallControl(const std::string& FileName) {
+    std::string target = SystemDirectory() + FileName;
+    if (fso::FileExists(target)) DeleteFile(target, false);
+    // Held by a running program: keep it as it is, registered as it was.
+    if (fso::FileExists(target)) return true;
+    if (!modResources::SaveResource(FileName, "DLLS", target)) return true;
+    return RegisterLibrary(target);
+}
+
+} // namespace modSystem

@@ -1,0 +1,95 @@
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "modSystem.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+namespace {
+
+class FolderRoutinesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+    BoxRecorder recorder;
+    TempFolder temp;
+};
+
+TEST_F(FolderRoutinesTest, CreateDirectoryMakesEveryMissingLevel) {
+    for (std::string path : {temp / "A\\B\\", temp / "C\\D"}) {
+        EXPECT_TRUE(modSystem::CreateDirectory(path)) << path;
+        EXPECT_TRUE(fso::FolderExists(path)) << path;
+        EXPECT_TRUE(modSystem::CreateDirectory(path)) << path; // again: nothing to do
+    }
+    EXPECT_TRUE(fso::FolderExists(temp / "A"));
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(FolderRoutinesTest, CreateDirectoryFromARootWithoutDriveFailsAtOnce) {
+    std::string path = "\\qv-rootless-" + std::to_string(GetCurrentProcessId()) + "\\sub";
+    EXPECT_FALSE(modSystem::CreateDirectory(path));
+    EXPECT_FALSE(fso::FolderExists("C:" + path.substr(0, path.find('\\', 1))));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Error in CreateDirectory():" + path + "\r\n[", 0), 0u)
+        << recorder.boxes()[0].text;
+}
+
+TEST_F(FolderRoutinesTest, CreateDirectoryKeepsTheLevelsMadeBeforeAFailure) {
+    WriteBytes(temp / "file", "a file where a folder should be");
+    std::string path = temp / "new\\..\\file\\x";
+    EXPECT_FALSE(modSystem::CreateDirectory(path));
+    EXPECT_TRUE(fso::FolderExists(temp / "new"));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Error in CreateDirectory():" + path + "\r\n[", 0), 0u);
+}
+
+TEST_F(FolderRoutinesTest, RemoveDirectoryTakesTheWholeContent) {
+    ASSERT_TRUE(modSystem::CreateDirectory(temp / "T\\x\\deep"));
+    WriteBytes(temp / "T\\x\\a.txt", "a");
+    WriteBytes(temp / "T\\x\\deep\\ro.txt", "b");
+    SetFileAttributesA((temp / "T\\x\\deep\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(modSystem::RemoveDirectory(temp / "T\\x\\", true));
+    EXPECT_FALSE(fso::FolderExists(temp / "T\\x"));
+    EXPECT_TRUE(fso::FolderExists(temp / "T"));
+    EXPECT_TRUE(modSystem::RemoveDirectory(temp / "T\\x\\", true)); // missing: nothing to do
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(FolderRoutinesTest, RemoveDirectoryInUseReportsOnlyWhenAsked) {
+    ASSERT_TRUE(modSystem::CreateDirectory(temp / "busy"));
+    WriteBytes(temp / "busy\\open.txt", "x");
+    HANDLE open = CreateFileA((temp / "busy\\open.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(modSystem::RemoveDirectory(temp / "busy", false));
+    EXPECT_TRUE(recorder.boxes().empty());
+    EXPECT_FALSE(modSystem::RemoveDirectory(temp / "busy\\", true));
+    CloseHandle(open);
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not remove directory: " + (temp / "busy") + "\r\n[", 0), 0u)
+        << recorder.boxes()[0].text;
+}
+
+TEST(SystemFolders, EachEndsInABackslashAndExists) {
+    char system[MAX_PATH];
+    UINT n = GetSystemDirectoryA(system, MAX_PATH); // a 64-bit process is not under WoW64
+    EXPECT_EQ(modSystem::SystemDirectory(), std::string(system, n) + "\\");
+
+    char programFiles[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE));
+    EXPECT_EQ(modSystem::ProgramFilesDirectory(), std::string(programFiles) + "\\");
+
+    for (std::string folder : {modSystem::SystemDirectory(), modSystem::ProgramFilesDirectory(),
+                               modSystem::AppDataDirectory(), modSystem::TempDirectory(),
+                               modSystem::SpecialFolder(CSIDL_DESKTOPDIRECTORY)}) {
+        ASSERT_GT(folder.size(), 3u) << folder;
+        EXPECT_EQ(folder.back(), '\\') << folder;
+        EXPECT_TRUE(fso::FolderExists(folder.substr(0, folder.size() - 1))) << folder;
+    }
+}
+
+TEST(SystemFolders, UnknownSpecialFolderGivesABackslashAlone) {
+    EXPECT_EQ(modSystem::SpecialFolder(0x7F), "\\");
+    EXPECT_EQ(modSystem::SpecialFolder(-1), "\\");
+}
+
+} // namespace

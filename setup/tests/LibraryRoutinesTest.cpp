@@ -1,0 +1,92 @@
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "Win32Handles.h"
+#include "modSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryRoutinesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+
+    // A copy of the fixture library of this major version ("none": no version block).
+    std::string Library(const std::string& version, const std::string& name) {
+        std::string path = temp / name;
+        fso::CopyFile(FixturePath("version" + version + ".dll"), path, true);
+        return path;
+    }
+
+    BoxRecorder recorder;
+    TempFolder temp;
+};
+
+TEST_F(LibraryRoutinesTest, GetDllVersionGivesTheMajorVersionOnly) {
+    EXPECT_EQ(modSystem::GetDllVersion(Library("6", "a.dll")), "6");
+    EXPECT_EQ(modSystem::GetDllVersion(Library("10", "b.dll")), "10");
+    EXPECT_EQ(modSystem::GetDllVersion(Library("none", "c.dll")), "");
+    EXPECT_EQ(modSystem::GetDllVersion(temp / "missing.dll"), "");
+    WriteBytes(temp / "text.dll", "not a library");
+    EXPECT_EQ(modSystem::GetDllVersion(temp / "text.dll"), "");
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+struct MoveCase {
+    const char* source;
+    const char* dest; // nullptr: no file at the target
+    bool replaced;
+};
+
+TEST_F(LibraryRoutinesTest, MoveDllComparesMajorVersionsAsTexts) {
+    const MoveCase cases[] = {
+        {"9", "10", true}, // as texts, "9" ranks above "10"
+        {"6", "10", true},   {"6", "6", true},     {"none", "6", false},
+        {"none", "none", true}, {"10", "9", false}, {"10", nullptr, true},
+    };
+    const std::string mark = "SOURCE-COPY"; // after the image, where the loader does not look
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const MoveCase& c = cases[i];
+        std::string label = std::string(c.source) + " onto " + (c.dest ? c.dest : "nothing");
+        std::string source = Library(c.source, "src" + std::to_string(i) + ".dll");
+        WriteBytes(source, ReadBytes(source) + mark);
+        std::string dest = temp / ("dst" + std::to_string(i) + ".dll");
+        if (c.dest) fso::CopyFile(FixturePath(std::string("version") + c.dest + ".dll"), dest, true);
+
+        modSystem::MoveDll(source, dest);
+
+        EXPECT_FALSE(fso::FileExists(source)) << label;
+        std::string result = ReadBytes(dest);
+        EXPECT_EQ(result.size() >= mark.size() && result.compare(result.size() - mark.size(), mark.size(), mark) == 0,
+                  c.replaced)
+            << label;
+    }
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(LibraryRoutinesTest, OlderSourceThatCannotBeDeletedIsReported) {
+    std::string source = Library("10", "older.dll");
+    std::string dest = Library("9", "newer.dll");
+    SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
+    modSystem::MoveDll(source, dest);
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u) << recorder.boxes()[0].text;
+    EXPECT_TRUE(fso::FileExists(source));
+    EXPECT_EQ(modSystem::GetDllVersion(dest), "9");
+}
+
+TEST_F(LibraryRoutinesTest, MoveDllOntoALockedTargetIsReported) {
+    std::string source = Library("10", "new.dll");
+    std::string dest = Library("6", "held.dll");
+    {
+        UniqueHandle lock(CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock);
+        modSystem::MoveDll(source, dest);
+    }
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u) << recorder.boxes()[0].text;
+    EXPECT_TRUE(fso::FileExists(source));
+}
+
+} // namespace

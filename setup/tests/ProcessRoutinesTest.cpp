@@ -1,0 +1,99 @@
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "Win32Handles.h"
+#include "modResources.h"
+#include "modSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kMarks[] = "Software\\Quantavel\\ControlMarks";
+
+// What the stand-in control libraries recorded for a file name: "U" and "R" in order.
+std::string MarksOf(const std::string& fileName) {
+    char data[256] = {};
+    DWORD size = sizeof data - 1;
+    if (RegGetValueA(HKEY_CURRENT_USER, kMarks, fileName.c_str(), RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return "";
+    return data;
+}
+
+void ClearMarks(const std::string& fileName) {
+    UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kMarks, 0, KEY_SET_VALUE, key.out()) == ERROR_SUCCESS)
+        RegDeleteValueA(key.get(), fileName.c_str());
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class ProcessRoutinesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+    BoxRecorder recorder;
+    TempFolder temp;
+};
+
+TEST_F(ProcessRoutinesTest, ShellWaitReturnsOnceTheProgramHasEnded) {
+    std::string out = temp / "done.txt";
+    std::string command = Quoted(modSystem::SystemDirectory() + "cmd.exe") + " /c echo done> " + Quoted(out);
+    EXPECT_TRUE(modSystem::ShellWait(command));
+    EXPECT_EQ(ReadBytes(out), "done\r\n");
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(ProcessRoutinesTest, ShellWaitOfAMissingProgramReportsTheWholeCommandLine) {
+    std::string command = Quoted(temp / "nothing.exe") + " /x";
+    EXPECT_FALSE(modSystem::ShellWait(command));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Error in ShellWait() invoke: " + command + "\r\n[2] ", 0), 0u)
+        << recorder.boxes()[0].text;
+}
+
+TEST_F(ProcessRoutinesTest, RegisterLibraryUnregistersThenRegisters) {
+    std::string name = "qvmark-" + std::to_string(GetCurrentProcessId()) + ".ocx";
+    ClearMarks(name);
+    ASSERT_TRUE(modResources::SaveResource("MSCOMCTL.OCX", "DLLS", temp / name));
+    EXPECT_TRUE(modSystem::RegisterLibrary(temp / name));
+    EXPECT_EQ(MarksOf(name), "UR");
+    ClearMarks(name);
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(ProcessRoutinesTest, RegisterLibraryOfAMissingFileRunsNothing) {
+    EXPECT_TRUE(modSystem::RegisterLibrary(temp / "absent.ocx"));
+    EXPECT_EQ(MarksOf("absent.ocx"), "");
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST_F(ProcessRoutinesTest, InstallControlLeavesALockedTargetAlone) {
+    std::string target = modSystem::SystemDirectory() + "LOCKED.OCX";
+    ClearMarks("LOCKED.OCX");
+    WriteBytes(target, "held by a running program");
+    {
+        UniqueHandle lock(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(modSystem::InstallControl("LOCKED.OCX"));
+    }
+    EXPECT_EQ(ReadBytes(target), "held by a running program");
+    EXPECT_EQ(MarksOf("LOCKED.OCX"), "");
+    EXPECT_TRUE(recorder.boxes().empty());
+
+    // Once free, it is replaced by the embedded file and registered.
+    EXPECT_TRUE(modSystem::InstallControl("LOCKED.OCX"));
+    EXPECT_NE(ReadBytes(target), "held by a running program");
+    EXPECT_EQ(MarksOf("LOCKED.OCX"), "UR");
+    ClearMarks("LOCKED.OCX");
+    fso::DeleteFile(target, true);
+}
+
+TEST_F(ProcessRoutinesTest, InstallControlWithoutItsResourceReportsAndGoesOn) {
+    std::string target = modSystem::SystemDirectory() + "NOTEMBEDDED.OCX";
+    EXPECT_TRUE(modSystem::InstallControl("NOTEMBEDDED.OCX"));
+    EXPECT_FALSE(fso::FileExists(target));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not save resource file: " + target + "\r\n[", 0), 0u);
+}
+
+} // namespace

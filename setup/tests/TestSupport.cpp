@@ -1,0 +1,59 @@
+#include "TestSupport.h"
+
+#include "FileSystem.h"
+#include "modDeclarate.h"
+#include "ui/MsgBox.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+BoxRecorder::BoxRecorder(int answer) {
+    ui::SetMsgBoxHook([this, answer](HWND owner, const std::string& text, const std::string& title, UINT flags) {
+        boxes_.push_back({owner, text, title, flags});
+        return answer;
+    });
+}
+
+BoxRecorder::~BoxRecorder() { ui::SetMsgBoxHook(nullptr); }
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::ostringstream name;
+    name << temp << "qvsetup-" << GetCurrentProcessId() << "-" << counter++;
+    path_ = name.str();
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+    try {
+        if (fso::FolderExists(path_)) fso::DeleteFolder(path_, true);
+    } catch (...) {
+    }
+}
+
+std::string FixturePath(const std::string& name) {
+    char exe[MAX_PATH];
+    std::string path(exe, GetModuleFileNameA(nullptr, exe, MAX_PATH));
+    return path.substr(0, path.find_last_of('\\')) + "\\fixtures\\" + name;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void ResetProgramState() {
+    modDeclarate::SuppressErrors = false;
+    modDeclarate::LanguageTable.clear();
+    modDeclarate::LanguageCode.clear();
+    modDeclarate::AppTitle.clear();
+    modDeclarate::SetupConfig = SetupConfigRecord{};
+}

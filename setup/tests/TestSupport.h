@@ -1,0 +1,54 @@
+// Shared pieces of the setup tests: message boxes recorded instead of shown, a
+// throw-away folder, fixture paths and file contents.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct RecordedBox {
+    HWND owner;
+    std::string text;
+    std::string title;
+    UINT flags;
+};
+
+// Records every message box shown while it lives; each box answers `answer`.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(int answer = IDOK);
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    const std::vector<RecordedBox>& boxes() const { return boxes_; }
+
+private:
+    std::vector<RecordedBox> boxes_;
+};
+
+// A new empty folder in the temporary folder, removed with its content at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder, without a final "\".
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+// A file built with the tests, in the fixtures folder beside the test program.
+std::string FixturePath(const std::string& name);
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Program-wide state as at the program's start.
+void ResetProgramState();

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks the setup program's text resources: every byte valid in its code page, no
+control characters, CR LF after every line (the last included), no empty line, and
+the same keys, in the same order and without repeats, in all nine language tables."""
+import os
+import sys
+
+TABLES = {"EN": "cp1252", "ES": "cp1252", "PT": "cp1252", "IT": "cp1252", "FR": "cp1252",
+          "ES-MX": "cp1252", "CA": "cp1252", "NL": "cp1252", "HR": "cp1250"}
+
+
+def lines_of(path, codepage, errors):
+    data = open(path, "rb").read()
+    try:
+        text = data.decode(codepage)
+    except UnicodeDecodeError as e:
+        errors.append(f"{path}: byte {e.start} (0x{data[e.start]:02X}) is not valid in {codepage}")
+        return []
+    if not text.endswith("\r\n"):
+        errors.append(f"{path}: the last line does not end in CR LF")
+    if text.replace("\r\n", "").count("\r") or text.replace("\r\n", "").count("\n"):
+        errors.append(f"{path}: a line break other than CR LF")
+    lines = text.split("\r\n")[:-1]
+    for number, line in enumerate(lines, 1):
+        if not line:
+            errors.append(f"{path}: line {number} is empty")
+        if any(ord(c) < 32 or ord(c) == 127 for c in line):
+            errors.append(f"{path}: line {number} holds a control character")
+        if "=" not in line:
+            errors.append(f"{path}: line {number} has no '='")
+    return lines
+
+
+def keys_of(path, lines, errors):
+    table = {}
+    for line in lines:
+        key, _, value = line.partition("=")
+        if key in table:
+            errors.append(f"{path}: key {key} stands twice")
+        table[key] = value
+    return table
+
+
+def check(folder):
+    errors = []
+    tables = {}
+    for code, codepage in TABLES.items():
+        path = os.path.join(folder, "languages", code + ".lang")
+        tables[code] = keys_of(path, lines_of(path, codepage, errors), errors)
+    reference = list(tables["EN"])
+    for code, table in tables.items():
+        if list(table) != reference:
+            errors.append(f"{code}: keys differ from EN: {sorted(set(table) ^ set(reference))}")
+        if table.get("tooltip_previus") != table.get("tooltip_next"):
+            errors.append(f"{code}: tooltip_previus is not tooltip_next's text")
+        for key, value in table.items():
+            if value.count("[") != value.count("]"):
+                errors.append(f"{code}: unbalanced placeholder brackets in {key}")
+    lines_of(os.path.join(folder, "CONFIGURACION"), "cp1252", errors)
+    return errors
+
+
+if __name__ == "__main__":
+    problems = check(sys.argv[1])
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems else 0)
