@@ -41,7 +41,13 @@ void WaitForEnd(const UniqueHandle& process) {
 }
 
 std::string RegistrationCommand(const std::string& FilePath, const char* switches) {
-    return "\"" + SystemDirectory() + "regsvr32.exe\" \"" + FilePath + "\"" + switches;
+    std::string command = "\"";
+    command += SystemDirectory();
+    command += "regsvr32.exe\" \"";
+    command += FilePath;
+    command += "\"";
+    command += switches;
+    return command;
 }
 
 } // namespace
