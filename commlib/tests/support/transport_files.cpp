@@ -32,10 +32,10 @@ std::string VariantFile(const std::string& variant) {
         const char* name;
         const char* file;
     } files[] = {
-        {"noinit", QV_TRANSPORT_noinit},       {"noclose", QV_TRANSPORT_noclose},
-        {"nosend", QV_TRANSPORT_nosend},       {"noread", QV_TRANSPORT_noread},
-        {"noterminalread", QV_TRANSPORT_noterminalread}, {"noname", QV_TRANSPORT_noname},
-        {"nomodem", QV_TRANSPORT_nomodem},
+        {"noinit", QV_TRANSPORT_simterm_noinit},       {"noclose", QV_TRANSPORT_simterm_noclose},
+        {"nosend", QV_TRANSPORT_simterm_nosend},       {"noread", QV_TRANSPORT_simterm_noread},
+        {"noterminalread", QV_TRANSPORT_simterm_noterminalread}, {"noname", QV_TRANSPORT_simterm_noname},
+        {"nomodem", QV_TRANSPORT_simterm_nomodem},
     };
     for (const auto& f : files)
         if (variant == f.name) return ProgramDirectory() + f.file;

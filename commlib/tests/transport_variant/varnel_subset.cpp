@@ -1,6 +1,6 @@
-// A transport that lacks some VARNEL_ functions: built several times, each
-// time without the functions that its WITHOUT_ definitions name. Every
-// function it has forwards to the simulated terminal.
+// The simulated terminal's transport entry points, built several times: the
+// full transport, and variants without the functions that their WITHOUT_
+// definitions name. Every function forwards to the simulated terminal.
 #include "simterm_transport.h"
 #include "varnel.h"
 
