@@ -20,12 +20,12 @@ using StampField = double SetupConfigRecord::*;
 using ListField = std::vector<KeyValue> SetupConfigRecord::*;
 
 const std::map<std::string, size_t> kTitleKeys = {
-    {"title_en", 1}, {"title_es", 2},    {"title_pt", 3}, {"title_it", 4}, {"title_fr", 5},
+    {"title_en", 1},    {"title_es", 2}, {"title_pt", 3}, {"title_it", 4}, {"title_fr", 5},
     {"title_es-mx", 6}, {"title_ca", 7}, {"title_nl", 8}, {"title_hr", 9},
 };
 
 const std::map<std::string, TextField> kTextKeys = {
-    {"name", &SetupConfigRecord::AppName},         {"product", &SetupConfigRecord::ProductName},
+    {"name", &SetupConfigRecord::AppName},          {"product", &SetupConfigRecord::ProductName},
     {"executable", &SetupConfigRecord::Executable}, {"version", &SetupConfigRecord::AppVersion},
     {"namecab1", &SetupConfigRecord::NameCab1},     {"namecab2", &SetupConfigRecord::NameCab2},
     {"namecab3", &SetupConfigRecord::NameCab3},
@@ -84,7 +84,8 @@ void ParseConfiguration(std::string_view bytes, SetupConfigRecord& config) {
     for (ListField list : {&SetupConfigRecord::ShortcutPrograms, &SetupConfigRecord::ShortcutDesktop,
                            &SetupConfigRecord::ShortcutQuickLaunch, &SetupConfigRecord::Services})
         config.*list = {KeyValue{}};
-    for (const std::string& line : lines) ApplyLine(line, config);
+    for (const std::string& line : lines)
+        ApplyLine(line, config);
 }
 
 } // namespace modResources

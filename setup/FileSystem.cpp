@@ -34,7 +34,9 @@ void DeleteEntry(const std::string& path, const WIN32_FIND_DATAA& entry, bool fo
         DeleteFile(path, force);
 }
 
-bool IsDotEntry(const char* name) { return std::string_view(name) == "." || std::string_view(name) == ".."; }
+bool IsDotEntry(const char* name) {
+    return std::string_view(name) == "." || std::string_view(name) == "..";
+}
 
 } // namespace
 

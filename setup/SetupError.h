@@ -10,7 +10,7 @@
 #include <string>
 
 class SetupError : public std::runtime_error {
-public:
+  public:
     SetupError(int32_t number, std::string description);
     // The error with the platform's own description of `number`.
     explicit SetupError(int32_t number);
@@ -18,7 +18,7 @@ public:
     int32_t Number() const { return number_; }
     const std::string& Description() const { return description_; }
 
-private:
+  private:
     int32_t number_;
     std::string description_;
 };

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 template <typename Traits> class UniqueResource {
-public:
+  public:
     using Type = typename Traits::Type;
 
     UniqueResource() = default;
@@ -35,7 +35,7 @@ public:
         value_ = value;
     }
 
-private:
+  private:
     Type value_ = Traits::Invalid();
 };
 

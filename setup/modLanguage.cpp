@@ -20,9 +20,17 @@ namespace {
 constexpr std::array<const char*, 9> kCodes = {"EN", "ES", "PT", "IT", "FR", "ES-MX", "CA", "NL", "HR"};
 
 constexpr std::array<std::pair<const char*, const char*>, 11> kLanguageNames = {{
-    {"english", "en"}, {"eng", "en"}, {"spanish", "es"}, {"spa", "es"}, {"italian", "it"},
-    {"portuguese", "pt"}, {"french", "fr"}, {"mexican", "es-mx"}, {"catalonian", "ca"},
-    {"dutch", "nl"}, {"croatian", "hr"},
+    {"english", "en"},
+    {"eng", "en"},
+    {"spanish", "es"},
+    {"spa", "es"},
+    {"italian", "it"},
+    {"portuguese", "pt"},
+    {"french", "fr"},
+    {"mexican", "es-mx"},
+    {"catalonian", "ca"},
+    {"dutch", "nl"},
+    {"croatian", "hr"},
 }};
 
 } // namespace
@@ -62,7 +70,8 @@ bool InitLanguage() {
 }
 
 bool SetLanguage(int16_t Index) {
-    if (Index < 0 || static_cast<size_t>(Index) >= SetupConfig.Titles.size()) throw SetupError(ERROR_INVALID_INDEX);
+    if (Index < 0 || static_cast<size_t>(Index) >= SetupConfig.Titles.size())
+        throw SetupError(ERROR_INVALID_INDEX);
     AppTitle = SetupConfig.Titles[static_cast<size_t>(Index)];
     std::string code = LanguageIndexToCode(Index);
     return LoadLanguage(code);
@@ -82,7 +91,8 @@ bool LoadLanguage(std::string& Code) {
 std::string GetText(const std::string& Key) {
     for (KeyValue& entry : LanguageTable) {
         if (entry.Key != Key) continue;
-        entry.Value = ansi::Replace(ansi::Replace(entry.Value, "[name]", SetupConfig.AppName), "[line]", "\r\n");
+        entry.Value =
+            ansi::Replace(ansi::Replace(entry.Value, "[name]", SetupConfig.AppName), "[line]", "\r\n");
         return entry.Value;
     }
     return "";

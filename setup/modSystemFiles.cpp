@@ -100,7 +100,8 @@ void CreateDirectoryTree(const std::string& FolderPath) {
 }
 
 bool RemoveDirectory(const std::string& FolderPath, bool ShowErrors) {
-    std::string path = ansi::EndsWith(FolderPath, "\\") ? FolderPath.substr(0, FolderPath.size() - 1) : FolderPath;
+    std::string path =
+        ansi::EndsWith(FolderPath, "\\") ? FolderPath.substr(0, FolderPath.size() - 1) : FolderPath;
     try {
         if (fso::FolderExists(path)) fso::DeleteFolder(path, true);
         return true;

@@ -21,9 +21,13 @@ std::string SystemDirectory() {
     return std::string(buffer, n) + "\\";
 }
 
-std::string ProgramFilesDirectory() { return SpecialFolder(kCsidlProgramFiles); }
+std::string ProgramFilesDirectory() {
+    return SpecialFolder(kCsidlProgramFiles);
+}
 
-std::string AppDataDirectory() { return SpecialFolder(kCsidlAppData); }
+std::string AppDataDirectory() {
+    return SpecialFolder(kCsidlAppData);
+}
 
 std::string TempDirectory() {
     char buffer[512];

@@ -23,7 +23,8 @@ UniqueHandle StartHidden(const std::string& CommandLine) {
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
     std::string line = CommandLine; // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         RaiseLastError();
     CloseHandle(process.hThread);
     return UniqueHandle(process.hProcess);

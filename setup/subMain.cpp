@@ -59,9 +59,9 @@ bool InstallControls() {
 bool Check32BitSystem() {
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
     HMODULE kernel = GetModuleHandleA("kernel32");
-    auto isWow64Process =
-        kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-               : nullptr;
+    auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                                       reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+                                 : nullptr;
     BOOL wow64 = FALSE;
     if (isWow64Process) isWow64Process(GetCurrentProcess(), &wow64);
     return !wow64;

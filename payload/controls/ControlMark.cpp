@@ -27,7 +27,8 @@ HRESULT AppendMark(char mark) {
     std::string name = FileName();
     char old[256] = {};
     DWORD size = sizeof old - 1;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) !=
+        ERROR_SUCCESS)
         old[0] = '\0';
     std::string marks = std::string(old) + mark;
     rc = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(marks.c_str()),
@@ -43,6 +44,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" HRESULT WINAPI DllRegisterServer() { return AppendMark('R'); }
+extern "C" HRESULT WINAPI DllRegisterServer() {
+    return AppendMark('R');
+}
 
-extern "C" HRESULT WINAPI DllUnregisterServer() { return AppendMark('U'); }
+extern "C" HRESULT WINAPI DllUnregisterServer() {
+    return AppendMark('U');
+}

@@ -6,7 +6,7 @@
 namespace {
 
 class ConfigurationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     BoxRecorder recorder;

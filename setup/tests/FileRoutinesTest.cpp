@@ -9,7 +9,7 @@
 namespace {
 
 class FileRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
 
@@ -34,8 +34,10 @@ TEST_F(FileRoutinesTest, SaveResourceFailuresNameTheTarget) {
     EXPECT_FALSE(fso::FileExists(temp / "none.bin"));
     EXPECT_FALSE(modResources::SaveResource("SHORT", "TESTDATA", temp / "missing\\folder.bin"));
     ASSERT_EQ(recorder.boxes().size(), 2u);
-    EXPECT_TRUE(StartsWith(recorder.boxes()[0].text, "Could not save resource file: " + (temp / "none.bin") + "\r\n["));
-    EXPECT_TRUE(StartsWith(recorder.boxes()[1].text, "Could not save resource file: " + (temp / "missing\\folder.bin")));
+    EXPECT_TRUE(StartsWith(recorder.boxes()[0].text,
+                           "Could not save resource file: " + (temp / "none.bin") + "\r\n["));
+    EXPECT_TRUE(StartsWith(recorder.boxes()[1].text,
+                           "Could not save resource file: " + (temp / "missing\\folder.bin")));
 }
 
 TEST_F(FileRoutinesTest, DeleteFileRemovesReadOnlyFilesAndIgnoresMissingOnes) {
@@ -56,7 +58,8 @@ TEST_F(FileRoutinesTest, DeleteFileOfALockedFileReportsOnlyWhenAsked) {
     EXPECT_TRUE(recorder.boxes().empty());
     EXPECT_FALSE(modSystem::DeleteFile(path, true));
     ASSERT_EQ(recorder.boxes().size(), 1u);
-    EXPECT_TRUE(StartsWith(recorder.boxes()[0].text, "Could not remove file: " + path + "\r\n[")) << recorder.boxes()[0].text;
+    EXPECT_TRUE(StartsWith(recorder.boxes()[0].text, "Could not remove file: " + path + "\r\n["))
+        << recorder.boxes()[0].text;
     EXPECT_TRUE(fso::FileExists(path));
 }
 
@@ -90,11 +93,12 @@ TEST_F(FileRoutinesTest, MoveFileOfAMissingSourceIsReported) {
 
 TEST(GetExtension, TextAfterTheLastDotLowerCased) {
     const std::pair<const char*, const char*> cases[] = {
-        {"lib.tlb_", "tlb_"}, {"NOEXT", "noext"}, {"x.dll_", "dll_"}, {"a.b.OCX", "ocx"},
-        {"README", "readme"}, {"trailing.", ""},   {".hidden", "hidden"}, {"", ""},
+        {"lib.tlb_", "tlb_"},           {"NOEXT", "noext"}, {"x.dll_", "dll_"},    {"a.b.OCX", "ocx"},
+        {"README", "readme"},           {"trailing.", ""},  {".hidden", "hidden"}, {"", ""},
         {"C:\\dir.d\\file", "d\\file"},
     };
-    for (const auto& [name, extension] : cases) EXPECT_EQ(modSystem::GetExtension(name), extension) << name;
+    for (const auto& [name, extension] : cases)
+        EXPECT_EQ(modSystem::GetExtension(name), extension) << name;
 }
 
 } // namespace

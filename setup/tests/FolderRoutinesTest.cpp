@@ -8,7 +8,7 @@
 namespace {
 
 class FolderRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     BoxRecorder recorder;
@@ -58,14 +58,16 @@ TEST_F(FolderRoutinesTest, RemoveDirectoryTakesTheWholeContent) {
 TEST_F(FolderRoutinesTest, RemoveDirectoryInUseReportsOnlyWhenAsked) {
     ASSERT_TRUE(modSystem::CreateDirectory(temp / "busy"));
     WriteBytes(temp / "busy\\open.txt", "x");
-    HANDLE open = CreateFileA((temp / "busy\\open.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE open =
+        CreateFileA((temp / "busy\\open.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(modSystem::RemoveDirectory(temp / "busy", false));
     EXPECT_TRUE(recorder.boxes().empty());
     EXPECT_FALSE(modSystem::RemoveDirectory(temp / "busy\\", true));
     CloseHandle(open);
     ASSERT_EQ(recorder.boxes().size(), 1u);
-    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not remove directory: " + (temp / "busy") + "\r\n[", 0), 0u)
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not remove directory: " + (temp / "busy") + "\r\n[", 0),
+              0u)
         << recorder.boxes()[0].text;
 }
 
@@ -78,9 +80,9 @@ TEST(SystemFolders, EachEndsInABackslashAndExists) {
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE));
     EXPECT_EQ(modSystem::ProgramFilesDirectory(), std::string(programFiles) + "\\");
 
-    for (std::string folder : {modSystem::SystemDirectory(), modSystem::ProgramFilesDirectory(),
-                               modSystem::AppDataDirectory(), modSystem::TempDirectory(),
-                               modSystem::SpecialFolder(CSIDL_DESKTOPDIRECTORY)}) {
+    for (std::string folder :
+         {modSystem::SystemDirectory(), modSystem::ProgramFilesDirectory(), modSystem::AppDataDirectory(),
+          modSystem::TempDirectory(), modSystem::SpecialFolder(CSIDL_DESKTOPDIRECTORY)}) {
         ASSERT_GT(folder.size(), 3u) << folder;
         EXPECT_EQ(folder.back(), '\\') << folder;
         EXPECT_TRUE(fso::FolderExists(folder.substr(0, folder.size() - 1))) << folder;

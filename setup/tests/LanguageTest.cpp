@@ -14,12 +14,13 @@ const char* const kCodes[] = {"EN", "ES", "PT", "IT", "FR", "ES-MX", "CA", "NL",
 
 std::vector<std::string> KeysOf(const std::vector<KeyValue>& table) {
     std::vector<std::string> keys;
-    for (const KeyValue& entry : table) keys.push_back(entry.Key);
+    for (const KeyValue& entry : table)
+        keys.push_back(entry.Key);
     return keys;
 }
 
 class LanguageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     BoxRecorder recorder;
@@ -112,10 +113,14 @@ TEST_F(LanguageTest, EnglishTableTextsAsShipped) {
 
 TEST(LanguageNames, WholeNamesMapToCodesAndTheRestToEnglish) {
     const std::pair<const char*, const char*> cases[] = {
-        {"English", "en"},      {"ENG", "en"},          {"Spanish", "es"},   {"spa", "es"},
-        {"Italian", "it"},      {"Portuguese", "pt"},   {"French", "fr"},    {"Mexican", "es-mx"},
-        {"Catalonian", "ca"},   {"Catalan", "en"},      {"Dutch", "nl"},     {"Croatian", "hr"},
-        {"German", "en"},       {"Spanish (Spain)", "en"}, {"Span", "en"},   {"", "en"},
+        {"English", "en"},    {"ENG", "en"},
+        {"Spanish", "es"},    {"spa", "es"},
+        {"Italian", "it"},    {"Portuguese", "pt"},
+        {"French", "fr"},     {"Mexican", "es-mx"},
+        {"Catalonian", "ca"}, {"Catalan", "en"},
+        {"Dutch", "nl"},      {"Croatian", "hr"},
+        {"German", "en"},     {"Spanish (Spain)", "en"},
+        {"Span", "en"},       {"", "en"},
     };
     for (const auto& [name, code] : cases) {
         std::string variable = name;
@@ -130,12 +135,14 @@ TEST(LanguageNumbers, IndexAndCodeConvertBothWays) {
         EXPECT_EQ(code, kCodes[index - 1]);
         EXPECT_EQ(LanguageCodeToIndex(code), index);
     }
-    for (int16_t other : {0, -1, 10, 20}) EXPECT_EQ(LanguageIndexToCode(other), "EN") << other;
+    for (int16_t other : {0, -1, 10, 20})
+        EXPECT_EQ(LanguageIndexToCode(other), "EN") << other;
 
     std::string lower = "es-mx";
     EXPECT_EQ(LanguageCodeToIndex(lower), 6);
     EXPECT_EQ(lower, "ES-MX");
-    for (std::string other : {"", "xx", "DE", "ES-"}) EXPECT_EQ(LanguageCodeToIndex(other), 1) << other;
+    for (std::string other : {"", "xx", "DE", "ES-"})
+        EXPECT_EQ(LanguageCodeToIndex(other), 1) << other;
 }
 
 TEST_F(LanguageTest, SetLanguageTakesTheTitleAndTableButKeepsTheDetectedCode) {
@@ -160,7 +167,8 @@ TEST(SystemLanguage, DetectedLanguageSelectsItsTable) {
     EXPECT_EQ(GetSystemLanguage(), expected);
     EXPECT_TRUE(InitLanguage());
     std::string upper = expected;
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(modDeclarate::LanguageCode, upper);
     EXPECT_TRUE(recorder.boxes().empty());
 }

@@ -8,7 +8,7 @@
 namespace {
 
 class LibraryRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
 
@@ -42,7 +42,7 @@ struct MoveCase {
 TEST_F(LibraryRoutinesTest, MoveDllComparesMajorVersionsAsTexts) {
     const MoveCase cases[] = {
         {"9", "10", true}, // as texts, "9" ranks above "10"
-        {"6", "10", true},   {"6", "6", true},     {"none", "6", false},
+        {"6", "10", true},      {"6", "6", true},   {"none", "6", false},
         {"none", "none", true}, {"10", "9", false}, {"10", nullptr, true},
     };
     const std::string mark = "SOURCE-COPY"; // after the image, where the loader does not look
@@ -58,7 +58,8 @@ TEST_F(LibraryRoutinesTest, MoveDllComparesMajorVersionsAsTexts) {
 
         EXPECT_FALSE(fso::FileExists(source)) << label;
         std::string result = ReadBytes(dest);
-        EXPECT_EQ(result.size() >= mark.size() && result.compare(result.size() - mark.size(), mark.size(), mark) == 0,
+        EXPECT_EQ(result.size() >= mark.size() &&
+                      result.compare(result.size() - mark.size(), mark.size(), mark) == 0,
                   c.replaced)
             << label;
     }
@@ -71,7 +72,8 @@ TEST_F(LibraryRoutinesTest, OlderSourceThatCannotBeDeletedIsReported) {
     SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
     modSystem::MoveDll(source, dest);
     ASSERT_EQ(recorder.boxes().size(), 1u);
-    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u) << recorder.boxes()[0].text;
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u)
+        << recorder.boxes()[0].text;
     EXPECT_TRUE(fso::FileExists(source));
     EXPECT_EQ(modSystem::GetDllVersion(dest), "9");
 }
@@ -85,7 +87,8 @@ TEST_F(LibraryRoutinesTest, MoveDllOntoALockedTargetIsReported) {
         modSystem::MoveDll(source, dest);
     }
     ASSERT_EQ(recorder.boxes().size(), 1u);
-    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u) << recorder.boxes()[0].text;
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u)
+        << recorder.boxes()[0].text;
     EXPECT_TRUE(fso::FileExists(source));
 }
 

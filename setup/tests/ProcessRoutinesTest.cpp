@@ -14,7 +14,8 @@ const char kMarks[] = "Software\\Quantavel\\ControlMarks";
 std::string MarksOf(const std::string& fileName) {
     char data[256] = {};
     DWORD size = sizeof data - 1;
-    if (RegGetValueA(HKEY_CURRENT_USER, kMarks, fileName.c_str(), RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_CURRENT_USER, kMarks, fileName.c_str(), RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
         return "";
     return data;
 }
@@ -25,10 +26,12 @@ void ClearMarks(const std::string& fileName) {
         RegDeleteValueA(key.get(), fileName.c_str());
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 class ProcessRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     BoxRecorder recorder;
@@ -72,7 +75,8 @@ TEST_F(ProcessRoutinesTest, InstallControlLeavesALockedTargetAlone) {
     ClearMarks("LOCKED.OCX");
     WriteBytes(target, "held by a running program");
     {
-        UniqueHandle lock(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        UniqueHandle lock(
+            CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(lock);
         EXPECT_TRUE(modSystem::InstallControl("LOCKED.OCX"));
     }

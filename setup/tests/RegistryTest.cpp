@@ -11,23 +11,26 @@ const std::string kBase = "SOFTWARE\\QvSetupTests-" + std::to_string(GetCurrentP
 // Raw value bytes and type as stored in one registry view.
 bool ReadRaw(REGSAM view, const std::string& subKey, const char* name, std::string& bytes, DWORD& type) {
     UniqueRegKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE | view, key.out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE | view, key.out()) !=
+        ERROR_SUCCESS)
         return false;
     char data[256];
     DWORD size = sizeof data;
-    if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+        ERROR_SUCCESS)
         return false;
     bytes.assign(data, size);
     return true;
 }
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { DeleteBase(); }
     static void DeleteBase() {
         for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
             UniqueRegKey key;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, KEY_ALL_ACCESS | view, key.out()) == ERROR_SUCCESS) {
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, KEY_ALL_ACCESS | view, key.out()) ==
+                ERROR_SUCCESS) {
                 RegDeleteTreeA(key.get(), nullptr);
                 key.reset();
                 RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), view, 0);
@@ -52,7 +55,8 @@ TEST_F(RegistryTest, WriteStringStoresTheTextAndItsNulInThe32BitView) {
         ASSERT_TRUE(ReadRaw(KEY_WOW64_32KEY, subKey, name, bytes, type)) << name;
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
         EXPECT_EQ(bytes, stored) << name;
-        EXPECT_FALSE(ReadRaw(KEY_WOW64_64KEY, subKey, name, bytes, type)) << name << " leaked to the 64-bit view";
+        EXPECT_FALSE(ReadRaw(KEY_WOW64_64KEY, subKey, name, bytes, type))
+            << name << " leaked to the 64-bit view";
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const KeyValue& kv, std::ostream* os) { *os << "{" << kv.Key << " = " << kv.Value << "}"; }
+void PrintTo(const KeyValue& kv, std::ostream* os) {
+    *os << "{" << kv.Key << " = " << kv.Value << "}";
+}
 
 namespace {
 
@@ -30,7 +32,8 @@ TEST(SplitResourceLines, CrEndsALineAndSwallowsTheNextByte) {
         {"empty lines kept", "\r\n\r\na\r\n", {"", "", "a"}},
         {"bytes above 127 and NUL kept", std::string("k=\xE9\x00z\r\n", 7), {std::string("k=\xE9\x00z", 5)}},
     };
-    for (const LineCase& c : cases) EXPECT_EQ(SplitResourceLines(c.bytes, false), c.lines) << c.name;
+    for (const LineCase& c : cases)
+        EXPECT_EQ(SplitResourceLines(c.bytes, false), c.lines) << c.name;
 }
 
 TEST(SplitResourceLines, LinePlaceholderExpandsOnlyWhenAsked) {
@@ -92,9 +95,10 @@ TEST(ParseLanguageTable, OverflowLeavesThePreviousTable) {
 
 TEST(ParseConfiguration, KeysWithoutRegardToCaseValuesUnchanged) {
     SetupConfigRecord config;
-    modResources::ParseConfiguration("NAME= My Product \r\nTitle_ES-MX=T=6\r\nproduct=P\r\nunknown=ignored\r\n"
-                                     "Name=Second\r\nexecutable=app.exe\r\nversion=1.6\r\nnamecab2=b.cab\r\n",
-                                     config);
+    modResources::ParseConfiguration(
+        "NAME= My Product \r\nTitle_ES-MX=T=6\r\nproduct=P\r\nunknown=ignored\r\n"
+        "Name=Second\r\nexecutable=app.exe\r\nversion=1.6\r\nnamecab2=b.cab\r\n",
+        config);
     EXPECT_EQ(config.AppName, "Second");
     EXPECT_EQ(config.Titles[6], "T=6");
     EXPECT_EQ(config.ProductName, "P");

@@ -19,7 +19,8 @@ struct ServiceState {
 
 bool Query(const std::string& name, ServiceState& out) {
     UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    UniqueServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG));
+    UniqueServiceHandle service(
+        OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG));
     if (!service) return false;
     SERVICE_STATUS status;
     if (!QueryServiceStatus(service.get(), &status)) return false;
@@ -38,7 +39,8 @@ bool Query(const std::string& name, ServiceState& out) {
 // Waits for the service manager to report the service running (a start is asynchronous).
 DWORD SettledState(const std::string& name) {
     ServiceState s;
-    for (int i = 0; i < 100 && Query(name, s) && s.state == SERVICE_START_PENDING; ++i) Sleep(100);
+    for (int i = 0; i < 100 && Query(name, s) && s.state == SERVICE_START_PENDING; ++i)
+        Sleep(100);
     Query(name, s);
     return s.state;
 }

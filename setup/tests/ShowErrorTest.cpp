@@ -15,7 +15,7 @@ struct ReportCase {
 };
 
 class ShowErrorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     BoxRecorder recorder;
@@ -23,12 +23,14 @@ protected:
 
 TEST_F(ShowErrorTest, ShowsMessageAndBracketedNumberInAStopBoxTitledError) {
     const ReportCase cases[] = {
-        {"Could not move file: C:\\x", 75, "Path/File access error", "Could not move file: C:\\x\r\n[75] Path/File access error"},
+        {"Could not move file: C:\\x", 75, "Path/File access error",
+         "Could not move file: C:\\x\r\n[75] Path/File access error"},
         {"M", -2147024891, "Access is denied.", "M\r\n[-2147024891] Access is denied."},
         {"M", 0, "", "M\r\n[0] "},
         {"", 2, "D", "\r\n[2] D"},
     };
-    for (const ReportCase& c : cases) ShowError(c.message, c.number, c.description);
+    for (const ReportCase& c : cases)
+        ShowError(c.message, c.number, c.description);
 
     ASSERT_EQ(recorder.boxes().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {

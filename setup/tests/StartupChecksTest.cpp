@@ -28,7 +28,7 @@ void ClearMarks(const std::string& fileName) {
 }
 
 class StartupChecksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetProgramState();
         std::string en = "EN";
@@ -61,8 +61,8 @@ TEST_F(StartupChecksTest, FrameworkCheckFollowsThePolicyKey) {
     ExpectInformationBox(0, "You need Microsoft Framework .NET 3.5 installed to run this application.");
 
     UniqueRegKey created;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kFrameworkKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                              nullptr, created.out(), nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kFrameworkKey, 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, created.out(), nullptr),
               ERROR_SUCCESS);
     created.reset();
     EXPECT_TRUE(subMain::CheckFramework());
@@ -92,8 +92,8 @@ TEST_F(StartupChecksTest, InstallControlsWritesAndRegistersBothFiles) {
     ClearMarks("VARIZARO.ZID");
     std::string before = ReadBytes(system + "MSCOMCTL.OCX");
     {
-        UniqueHandle lock(CreateFileA((system + "MSCOMCTL.OCX").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
+        UniqueHandle lock(CreateFileA((system + "MSCOMCTL.OCX").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(lock);
         EXPECT_TRUE(subMain::InstallControls());
     }
@@ -101,6 +101,60 @@ TEST_F(StartupChecksTest, InstallControlsWritesAndRegistersBothFiles) {
     EXPECT_EQ(MarksOf("MSCOMCTL.OCX"), "");
     EXPECT_EQ(MarksOf("VARIZARO.ZID"), "UR");
     EXPECT_TRUE(recorder.boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Runs only inside the copy of this program that the next test starts: it writes what
+// the check returned and showed into the file named by QV_OLD_WINDOWS_PROBE.
+TEST(OldWindowsProbe, WritesTheCheckOutcome) {
+    char out[MAX_PATH];
+    if (!GetEnvironmentVariableA("QV_OLD_WINDOWS_PROBE", out, MAX_PATH))
+        GTEST_SKIP() << "started by the next test";
+    ResetProgramState();
+    std::string en = "EN";
+    ASSERT_TRUE(modLanguage::LoadLanguage(en));
+    BoxRecorder recorder;
+    bool passed = subMain::CheckWindowsVersion();
+    std::string outcome = passed ? "passed" : "refused";
+    for (const RecordedBox& box : recorder.boxes())
+        outcome += "|" + box.text + "|" + box.title + "|" + std::to_string(box.flags);
+    WriteBytes(out, outcome);
+}
+
+TEST(OldWindows, WindowsNinetyEightIsRefusedWithItsMessage) {
+    TempFolder temp;
+    const std::string probeName = "qv-old-windows-" + std::to_string(GetCurrentProcessId()) + ".exe";
+    char self[MAX_PATH];
+    std::string selfPath(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    fso::CopyFile(selfPath, temp / probeName, true);
+
+    // Wine presents the Windows version of its per-program setting to that program.
+    const std::string appKey = "Software\\Wine\\AppDefaults\\" + probeName;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, appKey.c_str(), "Version", REG_SZ, "win98", 6),
+              ERROR_SUCCESS);
+
+    std::string outcomeFile = temp / "outcome.txt";
+    SetEnvironmentVariableA("QV_OLD_WINDOWS_PROBE", outcomeFile.c_str());
+    std::string command = "\"" + (temp / probeName) + "\" --gtest_filter=OldWindowsProbe.*";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process);
+    SetEnvironmentVariableA("QV_OLD_WINDOWS_PROBE", nullptr);
+    if (started) {
+        WaitForSingleObject(process.hProcess, 60000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    RegDeleteTreeA(HKEY_CURRENT_USER, appKey.c_str());
+    ASSERT_TRUE(started);
+
+    EXPECT_EQ(ReadBytes(outcomeFile), "refused|This application does not support Windows95/98/Millenium.||" +
+                                          std::to_string(MB_OK | MB_ICONINFORMATION));
 }
 
 } // namespace

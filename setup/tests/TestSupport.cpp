@@ -10,13 +10,16 @@
 #include <sstream>
 
 BoxRecorder::BoxRecorder(int answer) {
-    ui::SetMsgBoxHook([this, answer](HWND owner, const std::string& text, const std::string& title, UINT flags) {
-        boxes_.push_back({owner, text, title, flags});
-        return answer;
-    });
+    ui::SetMsgBoxHook(
+        [this, answer](HWND owner, const std::string& text, const std::string& title, UINT flags) {
+            boxes_.push_back({owner, text, title, flags});
+            return answer;
+        });
 }
 
-BoxRecorder::~BoxRecorder() { ui::SetMsgBoxHook(nullptr); }
+BoxRecorder::~BoxRecorder() {
+    ui::SetMsgBoxHook(nullptr);
+}
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};

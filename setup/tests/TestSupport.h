@@ -16,7 +16,7 @@ struct RecordedBox {
 
 // Records every message box shown while it lives; each box answers `answer`.
 class BoxRecorder {
-public:
+  public:
     explicit BoxRecorder(int answer = IDOK);
     ~BoxRecorder();
     BoxRecorder(const BoxRecorder&) = delete;
@@ -24,13 +24,13 @@ public:
 
     const std::vector<RecordedBox>& boxes() const { return boxes_; }
 
-private:
+  private:
     std::vector<RecordedBox> boxes_;
 };
 
 // A new empty folder in the temporary folder, removed with its content at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -40,7 +40,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
