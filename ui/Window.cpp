@@ -13,10 +13,10 @@ namespace {
 const char kClassName[] = "QvWindow";
 const char kProp[] = "QvWindow";
 
-void RegisterOwnClass() {
-    static bool done = [] {
+void RegisterOwnClass(WNDPROC proc) {
+    static bool done = [proc] {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA; // replaced per window on WM_NCCREATE
+        wc.lpfnWndProc = proc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;
@@ -65,7 +65,7 @@ void Window::Attach(HWND hwnd) {
 }
 
 void Window::CreateOwn(DWORD style, DWORD exStyle, const std::string& title) {
-    RegisterOwnClass();
+    RegisterOwnClass(OwnProc);
     HWND parent = ParentHwnd();
     if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
     CreateWindowExA(exStyle, kClassName, title.c_str(), style | WS_CLIPCHILDREN, 0, 0, 0, 0, parent, nullptr,

@@ -1,0 +1,134 @@
+#include "Driver.h"
+
+#include "ui/App.h"
+
+#include <cstdio>
+
+namespace uitest {
+
+namespace {
+std::string UnixCwd() {
+    char buf[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, buf);
+    std::string s = buf;
+    if (s.size() > 2 && s[1] == ':') s = s.substr(2); // Wine's Z: is the Unix root
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+} // namespace
+
+// Wine gives no usable process handle for a Unix program, so the shell that runs it leaves a
+// marker file when the program has ended; its output goes nowhere, so that no test runner
+// waits on a pipe that it holds.
+int RunUnix(const std::string& program, const std::string& args) {
+    static int serial = 0;
+    const std::string marker = "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(++serial);
+    std::string cmd = "Z:\\bin\\sh -c \"/usr/bin/" + program + " " + args + " >/dev/null 2>&1; echo $? >" +
+                      marker + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::string winMarker = "Z:" + marker;
+    for (char& c : winMarker)
+        if (c == '/') c = '\\';
+    if (!PumpUntil([&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
+        return -1;
+    Pump(20); // the shell may still be writing the code
+    FILE* f = fopen(winMarker.c_str(), "r");
+    int code = -1;
+    if (f) {
+        if (fscanf(f, "%d", &code) != 1) code = -1;
+        fclose(f);
+    }
+    DeleteFileA(winMarker.c_str());
+    return code;
+}
+
+void Pump(int ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<int>(end - GetTickCount()) > 0) {
+        ui::DoEvents();
+        Sleep(5);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (!done()) {
+        if (static_cast<int>(end - GetTickCount()) <= 0) return done();
+        ui::DoEvents();
+        Sleep(5);
+    }
+    return true;
+}
+
+POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips) {
+    POINT p{ui::TwipsToPx(xTwips), ui::TwipsToPx(yTwips)};
+    ClientToScreen(w.Hwnd(), &p);
+    return p;
+}
+
+POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips, int yTwips) {
+    return ScreenPoint(parent, c.Left() + xTwips, c.Top() + yTwips);
+}
+
+void ClickAt(POINT p) {
+    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    Pump(150); // let the X events reach the window
+}
+
+void FocusWindow(HWND topLevel) {
+    // Wine's X window for a top-level window is found by its title.
+    char title[256];
+    GetWindowTextA(topLevel, title, sizeof title);
+    RunUnix("xdotool", std::string("search --name '") + title + "' windowfocus --sync");
+    Pump(100);
+}
+
+void Keys(HWND target, const std::string& keys) {
+    FocusWindow(GetAncestor(target, GA_ROOT));
+    RunUnix("xdotool", "key --delay 30 " + keys);
+    Pump(200);
+}
+
+Screenshot::Screenshot() {
+    HDC screen = GetDC(nullptr);
+    w_ = GetSystemMetrics(SM_CXSCREEN);
+    h_ = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w_, -h_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w_, h_, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    bits_.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + w_ * h_);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(dib);
+    ReleaseDC(nullptr, screen);
+}
+
+COLORREF Screenshot::Pixel(POINT p) const {
+    if (p.x < 0 || p.y < 0 || p.x >= w_ || p.y >= h_) return CLR_INVALID;
+    const uint32_t v = bits_[p.y * w_ + p.x]; // 0x00RRGGBB
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+int Screenshot::Count(const RECT& r, COLORREF colour) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Pixel({x, y}) == colour) ++n;
+    return n;
+}
+
+void SavePng(const std::string& file) { RunUnix("import", "-window root " + UnixCwd() + "/" + file); }
+
+} // namespace uitest

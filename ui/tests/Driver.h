@@ -1,0 +1,51 @@
+// Drives a test window through the window system as a user would: the real mouse and keyboard
+// of the X server, moved by xdotool, and screenshots of the real screen.
+#pragma once
+
+#include "ui/Window.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// Runs /usr/bin/<program> with `args` (a Unix program, started by Wine) and pumps this thread's
+// messages until it ends. Returns its exit code.
+int RunUnix(const std::string& program, const std::string& args);
+
+// Serves the message loop for `ms` milliseconds.
+void Pump(int ms);
+// Serves the message loop until `done` holds or `ms` milliseconds have passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
+
+// The screen point at (x, y) twips inside a control's window or inside its container.
+POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips);
+POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips, int yTwips);
+
+// Moves the real pointer there and clicks the left button.
+void ClickAt(POINT p);
+// Types keys by their X names ("Down", "a", "BackSpace") into the window under the pointer.
+void Keys(HWND target, const std::string& keys);
+// Gives the X input focus to a top-level window of this program.
+void FocusWindow(HWND topLevel);
+
+// A copy of the whole screen as the X server shows it.
+class Screenshot {
+  public:
+    Screenshot();
+    COLORREF Pixel(POINT p) const;
+    // How many pixels of `colour` lie in the rectangle (screen pixels).
+    int Count(const RECT& r, COLORREF colour) const;
+
+  private:
+    int w_ = 0, h_ = 0;
+    std::vector<uint32_t> bits_;
+};
+
+// Saves the screen with ImageMagick's import as `file` in the current folder.
+void SavePng(const std::string& file);
+
+} // namespace uitest
