@@ -50,6 +50,18 @@ bool FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsDriveOrRoot(const std::string& path) {
+    if (path.size() == 2 && path[1] == ':') return true;
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return true;
+    std::string resolved(full, n);
+    while (!resolved.empty() && resolved.back() == '\\') resolved.pop_back();
+    if (resolved.size() <= 2) return true; // "C:" from "C:\"
+    bool unc = resolved.rfind("\\\\", 0) == 0;
+    return unc && resolved.find('\\', 2) == resolved.rfind('\\'); // \\server\share
+}
+
 void DeleteFile(const std::string& path, bool force) {
     DWORD attributes = Attributes(path);
     if (force && attributes != INVALID_FILE_ATTRIBUTES) ClearReadOnly(path, attributes);
@@ -60,6 +72,7 @@ void DeleteFolder(const std::string& path, bool force) {
     DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw SetupError(ERROR_PATH_NOT_FOUND);
+    if (IsDriveOrRoot(path)) throw SetupError(ERROR_ACCESS_DENIED);
     WIN32_FIND_DATAA entry;
     UniqueFindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
     if (!find) RaiseLastError();

@@ -17,9 +17,13 @@ namespace fso {
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
+// A drive ("C:" names the drive's current folder) or, once resolved, the root of a
+// drive or share: never emptied as a whole, whatever path a caller was handed.
+bool IsDriveOrRoot(const std::string& path);
 
 void DeleteFile(const std::string& path, bool force);
-// The folder with its whole content; links inside it are removed, not followed.
+// The folder with its whole content; links inside it are removed, not followed. A
+// drive or the root of a drive or share is refused.
 void DeleteFolder(const std::string& path, bool force);
 void MoveFile(const std::string& source, const std::string& dest);
 void CopyFile(const std::string& source, const std::string& dest, bool overwrite);

@@ -71,6 +71,40 @@ TEST_F(FolderRoutinesTest, RemoveDirectoryInUseReportsOnlyWhenAsked) {
         << recorder.boxes()[0].text;
 }
 
+TEST(IsDriveOrRoot, DrivesAndRootsHoweverWritten) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:", true},
+        {"C:\\", true},
+        {"\\", true},
+        {"C:\\windows\\..", true},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\", true},
+        {"C:\\windows", false},
+        {"C:\\windows\\", false},
+        {"\\\\server\\share\\dir", false},
+        {"relative", false},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(fso::IsDriveOrRoot(path), root) << path;
+}
+
+TEST_F(FolderRoutinesTest, RemoveDirectoryOfABareDriveLeavesItsCurrentFolder) {
+    // "C:" stands for the current folder of drive C: here the throw-away folder.
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(temp.path().c_str()));
+    WriteBytes(temp / "keep.txt", "x");
+    std::string drive = temp.path().substr(0, 2);
+
+    EXPECT_FALSE(modSystem::RemoveDirectory(drive, true));
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_TRUE(fso::FileExists(temp / "keep.txt"));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not remove directory: " + drive + "\r\n[5] ", 0), 0u)
+        << recorder.boxes()[0].text;
+}
+
 TEST(SystemFolders, EachEndsInABackslashAndExists) {
     char system[MAX_PATH];
     UINT n = GetSystemDirectoryA(system, MAX_PATH); // a 64-bit process is not under WoW64
