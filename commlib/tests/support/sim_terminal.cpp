@@ -11,6 +11,19 @@ namespace qvtest {
 Terminal::Terminal() : term_(simterm_create()) {}
 Terminal::~Terminal() { simterm_destroy(term_); }
 
+WirePacket Decode(const uint8_t* bytes, size_t length) {
+    WirePacket p;
+    p.length = length;
+    if (length < qelvan::kHeaderSize) return p;
+    qelvan::PacketHeader h = qelvan::ReadHeader(bytes);
+    p.command = h.command, p.checksum = h.checksum, p.sessionId = h.sessionId;
+    p.replyNumber = h.replyNumber;
+    p.data.assign(bytes + qelvan::kHeaderSize, bytes + length);
+    std::vector<uint8_t> copy(bytes, bytes + length);
+    p.checksumOk = qelvan::VerifyPacket(copy.data(), copy.size());
+    return p;
+}
+
 std::vector<WirePacket> Terminal::Received() const {
     std::vector<WirePacket> out;
     int32_t count = simterm_received_count(term_);
@@ -19,19 +32,40 @@ std::vector<WirePacket> Terminal::Received() const {
         int32_t n = simterm_received(term_, i, nullptr, 0, &failed);
         std::vector<uint8_t> bytes(size_t(n > 0 ? n : 0));
         simterm_received(term_, i, bytes.data(), n, &failed);
-        WirePacket p;
-        p.length = bytes.size();
+        WirePacket p = Decode(bytes.data(), bytes.size());
         p.failed = failed != 0;
-        if (bytes.size() >= qelvan::kHeaderSize) {
-            qelvan::PacketHeader h = qelvan::ReadHeader(bytes.data());
-            p.command = h.command, p.checksum = h.checksum, p.sessionId = h.sessionId;
-            p.replyNumber = h.replyNumber;
-            p.data.assign(bytes.begin() + qelvan::kHeaderSize, bytes.end());
-            p.checksumOk = qelvan::VerifyPacket(bytes.data(), bytes.size());
-        }
         out.push_back(std::move(p));
     }
     return out;
+}
+
+namespace {
+
+struct HandlerBox {
+    Terminal* terminal;
+    std::function<void(Terminal&, const WirePacket&)> fn;
+};
+
+void SIMTERM_CALL RunBox(void* context, SimTerm*, const uint8_t* packet, int32_t length) {
+    auto* box = static_cast<HandlerBox*>(context);
+    box->fn(*box->terminal, Decode(packet, size_t(length)));
+}
+
+void SIMTERM_CALL DisposeBox(void* context) { delete static_cast<HandlerBox*>(context); }
+
+} // namespace
+
+void Terminal::OnCommand(uint16_t command, std::function<void(Terminal&, const WirePacket&)> handler) {
+    simterm_set_handler(term_, command, RunBox, new HandlerBox{this, std::move(handler)}, DisposeBox);
+}
+
+void Terminal::Answer(const WirePacket& request, uint16_t code, uint16_t value, int32_t delayMs,
+                      int32_t numberOffset, bool corrupt, std::vector<uint8_t> data) {
+    std::vector<uint8_t> packet(qelvan::kHeaderSize + data.size());
+    qelvan::BuildPacket(packet.data(), packet.size(), code, value, uint16_t(request.replyNumber + numberOffset),
+                        data.data(), data.size());
+    if (corrupt) packet[2] ^= 0x40;
+    simterm_queue_raw(term_, packet.data(), int32_t(packet.size()), delayMs);
 }
 
 std::vector<WirePacket> Terminal::Received(uint16_t command) const {

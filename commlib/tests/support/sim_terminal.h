@@ -5,6 +5,7 @@
 #include "simterm.h"
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,10 +38,19 @@ public:
     std::vector<WirePacket> Received(uint16_t command) const;
     std::vector<std::string> ModemSent() const;
     void Script(uint16_t command, std::vector<SimReply> replies);
+    // Installs a handler for a command; it gets the request and this terminal.
+    void OnCommand(uint16_t command, std::function<void(Terminal&, const WirePacket&)> handler);
+
+    // Queues a reply to `request` with the given code, value and delay; corrupt
+    // spoils its checksum; numberOffset shifts its reply number.
+    void Answer(const WirePacket& request, uint16_t code, uint16_t value, int32_t delayMs = 0,
+                int32_t numberOffset = 0, bool corrupt = false, std::vector<uint8_t> data = {});
 
 private:
     SimTerm* term_;
 };
+
+WirePacket Decode(const uint8_t* bytes, size_t length);
 
 SimReply Reply(uint16_t code, uint16_t value = 0, int32_t delayMs = 0);
 SimReply Silence();
