@@ -53,6 +53,8 @@ std::string SpecialFolder(int32_t Csidl);
 // message loop every 100 ms, without a time limit. False when it cannot be started.
 bool ShellWait(const std::string& CommandLine);
 // Unregisters, then registers, the library with the system's regsvr32, silently.
+// False after a reported failure of the registration (regsvr32's exit code); a
+// registration program that cannot be started is reported by ShellWait only.
 bool RegisterLibrary(const std::string& FilePath);
 // Writes the embedded control file FileName (type DLLS) into the system folder and
 // registers it. An existing file there that cannot be deleted is left as it is.

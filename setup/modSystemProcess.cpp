@@ -8,6 +8,8 @@
 #include "modDeclarate.h"
 #include "modResources.h"
 
+#include <optional>
+
 namespace modSystem {
 
 using modDeclarate::ShowError;
@@ -32,12 +34,27 @@ UniqueHandle StartHidden(const std::string& CommandLine) {
 
 // Polls on the handle the start returned: a process id could already name another
 // process, and an exit code of 259 (STILL_ACTIVE) must not look like a running one.
-void WaitForEnd(const UniqueHandle& process) {
+DWORD WaitForEnd(const UniqueHandle& process) {
     bool running = true;
     while (running) {
         running = WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
         YieldToMessageLoop();
         Sleep(kPollMilliseconds);
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return exitCode;
+}
+
+// ShellWait that also hands back the program's exit code; no value when the program
+// could not be started (reported).
+std::optional<DWORD> RunAndWait(const std::string& CommandLine) {
+    try {
+        UniqueHandle process = StartHidden(CommandLine);
+        return WaitForEnd(process);
+    } catch (const SetupError& e) {
+        ShowError("Error in ShellWait() invoke: " + CommandLine, e.Number(), e.Description());
+        return std::nullopt;
     }
 }
 
@@ -54,14 +71,7 @@ std::string RegistrationCommand(const std::string& FilePath, const char* switche
 } // namespace
 
 bool ShellWait(const std::string& CommandLine) {
-    try {
-        UniqueHandle process = StartHidden(CommandLine);
-        WaitForEnd(process);
-        return true;
-    } catch (const SetupError& e) {
-        ShowError("Error in ShellWait() invoke: " + CommandLine, e.Number(), e.Description());
-        return false;
-    }
+    return RunAndWait(CommandLine).has_value();
 }
 
 bool RegisterLibrary(const std::string& FilePath) {
@@ -69,8 +79,12 @@ bool RegisterLibrary(const std::string& FilePath) {
         // No file name holds a double quote, so a path that exists cannot break out
         // of its quotes on the command line.
         if (!fso::FileExists(FilePath)) return true;
+        // Unregistering a library that was never registered may fail; that is no error.
         ShellWait(RegistrationCommand(FilePath, " /U /S"));
-        ShellWait(RegistrationCommand(FilePath, " /S"));
+        // A registration that fails must not pass for one that worked. regsvr32's exit
+        // code is the number; it has no text of the platform's.
+        std::optional<DWORD> exitCode = RunAndWait(RegistrationCommand(FilePath, " /S"));
+        if (exitCode && *exitCode != 0) throw SetupError(static_cast<int32_t>(*exitCode), "");
         return true;
     } catch (const SetupError& e) {
         ShowError("Could not register library : " + FilePath, e.Number(), e.Description());

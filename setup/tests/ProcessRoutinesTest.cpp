@@ -64,6 +64,15 @@ TEST_F(ProcessRoutinesTest, RegisterLibraryUnregistersThenRegisters) {
     EXPECT_TRUE(recorder.boxes().empty());
 }
 
+TEST_F(ProcessRoutinesTest, RegisterLibraryReportsALibraryThatRefusesRegistration) {
+    // A library without a registration entry point: regsvr32 ends with code 4.
+    std::string library = temp / "plain.dll";
+    fso::CopyFile(FixturePath("version6.dll"), library, true);
+    EXPECT_FALSE(modSystem::RegisterLibrary(library));
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text, "Could not register library : " + library + "\r\n[4] ");
+}
+
 TEST_F(ProcessRoutinesTest, RegisterLibraryOfAMissingFileRunsNothing) {
     EXPECT_TRUE(modSystem::RegisterLibrary(temp / "absent.ocx"));
     EXPECT_EQ(MarksOf("absent.ocx"), "");
