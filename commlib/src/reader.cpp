@@ -41,16 +41,26 @@ void HandlePacket(CommSession* s, uint8_t* packet, int32_t n) {
     LeaveHandOver(s);
 }
 
+// Leaves the read state. False when this reader was retired meanwhile: then
+// it must touch nothing of the session any more.
+bool LeaveRead(ReaderThread* self) {
+    int expected = kReaderInRead;
+    if (!self->state.compare_exchange_strong(expected, kReaderIdle)) return false;
+    os::EventSet(self->session->idleEvent);
+    return true;
+}
+
 // One pass of the packet branch. False when the thread must end at once.
 bool ReadOnePacket(ReaderThread* self) {
     CommSession* s = self->session;
     if (!WaitWhilePaused(s)) return false;
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
+    // A pause that came in just now may already have interrupted the read it
+    // expected; starting one now could keep the exchange waiting a full read.
+    if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
     int32_t n = s->transportRead(s->transportHandle, self->buffer, s->recvBufferSize, kReaderReadTimeoutMs);
-    int expected = kReaderInRead;
-    if (!self->state.compare_exchange_strong(expected, kReaderIdle)) return false; // retired: touch nothing
-    os::EventSet(s->idleEvent);
+    if (!LeaveRead(self)) return false;
     if (Stopping(s)) return false;
     if (n <= 0 || n > s->recvBufferSize) return true; // nothing, or a transport that overran the buffer
     if (!WaitWhilePaused(s)) return false;

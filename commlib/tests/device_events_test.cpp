@@ -1,0 +1,137 @@
+// Device events: delivery to the callback, acknowledgement on the wire, and
+// de-duplication by number across the sessions of the process. Event numbers
+// are unique per test, since the last delivered number is process-wide.
+#include "sim_terminal.h"
+
+#include "packet.h"
+#include "transport_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qvtest;
+
+namespace {
+
+std::vector<uint16_t> AckNumbers(const Terminal& t) {
+    std::vector<uint16_t> out;
+    for (const auto& p : t.Received(2000)) out.push_back(p.replyNumber);
+    return out;
+}
+
+// A command after the events makes sure the reader has handled them all.
+void Sync(const Session& s) {
+    uint16_t word = 60;
+    QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000);
+}
+
+} // namespace
+
+TEST(DeviceEvents, DeliveredInPlaceAndAcknowledged) {
+    Terminal t;
+    simterm_set_session_id(t.get(), 0x0A0B);
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    ASSERT_TRUE(s);
+    const std::string data = "card 0042 at door 3";
+    simterm_queue_event(t.get(), 0xFFFF, 10001, data.data(), int32_t(data.size()), 0);
+    ASSERT_TRUE(log.WaitFor(1));
+    auto e = log.Events()[0];
+    EXPECT_EQ(e.context, log.context());
+    EXPECT_EQ(e.code, 0xFFFF);
+    EXPECT_EQ(e.length, int32_t(data.size()));
+    EXPECT_EQ(std::string(e.data.begin(), e.data.end()), data);
+    ASSERT_TRUE(WaitForReceived(t, 2000, 1));
+    auto ack = t.Received(2000)[0];
+    EXPECT_EQ(ack.length, 8u);
+    EXPECT_EQ(ack.sessionId, 0x0A0B);
+    EXPECT_EQ(ack.replyNumber, 10001);
+    EXPECT_TRUE(ack.checksumOk);
+}
+
+TEST(DeviceEvents, EmptyAndLargestEventData) {
+    simterm_set_name("Serial");
+    Terminal t;
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    simterm_set_name("TCP simulated terminal");
+    std::vector<uint8_t> largest(1024, 0xA5);
+    simterm_queue_event(t.get(), 1, 10101, nullptr, 0, 0);
+    simterm_queue_event(t.get(), 2, 10102, largest.data(), int32_t(largest.size()), 0);
+    ASSERT_TRUE(log.WaitFor(2));
+    EXPECT_EQ(log.Events()[0].length, 0);
+    EXPECT_EQ(log.Events()[1].data, largest);
+}
+
+TEST(DeviceEvents, SameNumberDeliveredOnceAcrossSessionsUnlessZero) {
+    Terminal ta, tb;
+    EventLog la, lb;
+    Session a(OpenThreaded(ta, la));
+    Session b(OpenThreaded(tb, lb));
+    simterm_queue_event(ta.get(), 1, 20001, nullptr, 0, 0);
+    ASSERT_TRUE(la.WaitFor(1));
+    simterm_queue_event(tb.get(), 2, 20001, nullptr, 0, 0); // another terminal, same number right after
+    simterm_queue_event(ta.get(), 3, 20001, nullptr, 0, 0); // repeated
+    for (int i = 0; i < 3; ++i) simterm_queue_event(ta.get(), 4, 0, nullptr, 0, 0);
+    simterm_queue_event(ta.get(), 5, 20002, nullptr, 0, 0);
+    Sync(a);
+    Sync(b);
+    ASSERT_TRUE(la.WaitFor(5));
+    std::vector<int32_t> codes;
+    for (auto& e : la.Events()) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<int32_t>{1, 4, 4, 4, 5}));
+    EXPECT_TRUE(lb.Events().empty());
+    EXPECT_EQ(AckNumbers(ta), (std::vector<uint16_t>{20001, 20001, 0, 0, 0, 20002}));
+    EXPECT_EQ(AckNumbers(tb), (std::vector<uint16_t>{20001})) << "acknowledged though not delivered";
+}
+
+TEST(DeviceEvents, BeforeTheConnectAcknowledgedWithSessionIdZero) {
+    Terminal t;
+    simterm_set_session_id(t.get(), 99);
+    simterm_queue_event(t.get(), 7, 30001, nullptr, 0, 0);
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(WaitForReceived(t, 2000, 1));
+    EXPECT_EQ(t.Received(2000)[0].sessionId, 0);
+}
+
+TEST(DeviceEvents, DamagedOrShortPacketsAreDroppedUnanswered) {
+    Terminal t;
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    uint8_t event[12];
+    qelvan::BuildPacket(event, sizeof event, 500, 1, 40001, "data", 4);
+    event[9] ^= 0x10;
+    simterm_queue_raw(t.get(), event, sizeof event, 0);
+    const uint8_t stub[] = {0xF4, 0x01, 0, 0, 1, 0}; // a 500 header cut short
+    simterm_queue_raw(t.get(), stub, sizeof stub, 0);
+    simterm_queue_raw(t.get(), stub, 1, 0);
+    simterm_queue_event(t.get(), 2, 40002, nullptr, 0, 0);
+    ASSERT_TRUE(log.WaitFor(1));
+    Sync(s);
+    EXPECT_EQ(log.Events().size(), 1u);
+    EXPECT_EQ(log.Events()[0].code, 2);
+    EXPECT_EQ(AckNumbers(t), (std::vector<uint16_t>{40002}));
+}
+
+TEST(DeviceEvents, ExtendedSessionWithoutCallbackAcknowledgesOnly) {
+    Terminal t;
+    Session s(QELVAN_INITEX(SimTermFile().c_str(), t.handle(), 0, 0, nullptr, 0, 0, nullptr));
+    ASSERT_TRUE(s);
+    simterm_queue_event(t.get(), 3, 50001, nullptr, 0, 0);
+    EXPECT_TRUE(WaitForReceived(t, 2000, 1));
+}
+
+TEST(DeviceEvents, PollingSessionAcknowledgesOnlyWhileAnExchangeReads) {
+    Terminal t;
+    Session s(OpenPolling(t));
+    simterm_queue_event(t.get(), 3, 50002, nullptr, 0, 0);
+    EXPECT_FALSE(WaitForReceived(t, 2000, 1, 300));
+    uint16_t word = 60;
+    QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 100);
+    EXPECT_EQ(word, 2000);
+    EXPECT_EQ(AckNumbers(t), (std::vector<uint16_t>{50002}));
+}
