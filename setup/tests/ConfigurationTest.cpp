@@ -1,3 +1,4 @@
+#include "SetupError.h"
 #include "TestSupport.h"
 #include "modResources.h"
 
@@ -37,6 +38,27 @@ TEST_F(ConfigurationTest, CroatianHasNoTitleAndUnknownCodesTakeEnglish) {
     modDeclarate::LanguageCode = "";
     ASSERT_TRUE(modResources::LoadConfiguration());
     EXPECT_EQ(modDeclarate::AppTitle, "Attendance control Horvane Lite EU");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReadResource, MissingNameOrTypeCarriesThePlatformsError) {
+    const std::tuple<const char*, const char*, int32_t> cases[] = {
+        {"ARCHIVOS", "NOSUCHNAME", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"NOSUCHTYPE", "CONFIGURACION", ERROR_RESOURCE_TYPE_NOT_FOUND},
+        {"ARCHIVOS", "", ERROR_RESOURCE_NAME_NOT_FOUND},
+    };
+    for (const auto& [type, name, number] : cases) {
+        try {
+            modResources::ReadResource(type, name);
+            ADD_FAILURE() << type << "/" << name << " was found";
+        } catch (const SetupError& e) {
+            EXPECT_EQ(e.Number(), number) << type << "/" << name;
+            EXPECT_NE(e.Description(), "") << type << "/" << name;
+        }
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(InstallControls, AFailedRegistrationEndsTheInstallationOfTheControls) {
     ASSERT_EQ(recorder.boxes().size(), 1u);
     EXPECT_EQ(recorder.boxes()[0].text, "Could not register library : " + system + "MSCOMCTL.OCX\r\n[4] ");
     EXPECT_EQ(recorder.boxes()[0].title, "Error");
-    EXPECT_TRUE(fso::FileExists(system + "MSCOMCTL.OCX")); // written, then refused
+    EXPECT_TRUE(fso::FileExists(system + "MSCOMCTL.OCX"));  // written, then refused
     EXPECT_FALSE(fso::FileExists(system + "VARIZARO.ZID")); // not attempted
 }
 

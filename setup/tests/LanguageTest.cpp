@@ -1,4 +1,5 @@
 #include "AnsiText.h"
+#include "SetupError.h"
 #include "TestSupport.h"
 #include "modLanguage.h"
 
@@ -156,6 +157,11 @@ TEST_F(LanguageTest, SetLanguageTakesTheTitleAndTableButKeepsTheDetectedCode) {
     ASSERT_TRUE(SetLanguage(0)); // no language 0: English, empty title
     EXPECT_EQ(modDeclarate::AppTitle, "");
     EXPECT_EQ(GetText("button_next"), "Next");
+}
+
+TEST_F(LanguageTest, SetLanguageOutsideTheTitlesIsARunTimeError) {
+    for (int16_t index : {-1, 21, 32767})
+        EXPECT_THROW(SetLanguage(index), SetupError) << index;
 }
 
 // Run once per system language (LC_ALL) with the expected code in QV_EXPECT_LANGUAGE.
