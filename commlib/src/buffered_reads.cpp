@@ -74,11 +74,14 @@ int32_t FetchDescribed(BulkLink& link, uint16_t* commandWord, const BufferDescri
     uint8_t* target = d.compressed ? packed.get() : request.out;
     int32_t r = target ? Download(link, d, request, target) : 0;
     Release(link, commandWord, area, request.timeoutMs);
-    if (r > 0 && d.compressed) {
-        int64_t n = LzoDecompress(packed.get(), size_t(d.downloadSize), request.out,
+    // The data's length must be the final size: decompressed, or as
+    // downloaded. Reporting a final size that the bytes do not have would hand
+    // the caller unwritten or surplus bytes as data.
+    int64_t delivered = d.downloadSize;
+    if (r > 0 && d.compressed)
+        delivered = LzoDecompress(packed.get(), size_t(d.downloadSize), request.out,
                                   size_t(request.capacity));
-        if (n != int64_t(d.finalSize)) r = 0;
-    }
+    if (delivered != int64_t(d.finalSize)) r = std::min(r, 0);
     return r > 0 ? int32_t(d.finalSize) : r;
 }
 

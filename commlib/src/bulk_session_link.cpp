@@ -39,6 +39,10 @@ void SessionLink::HoldForDirectReads() {
 
 int32_t SessionLink::ReadPacket(int32_t capacity, int32_t timeoutMs) {
     HoldForDirectReads();
+    return ReadTransport(capacity, timeoutMs);
+}
+
+int32_t SessionLink::ReadTransport(int32_t capacity, int32_t timeoutMs) {
     int32_t room = std::min(capacity, s_->recvBufferSize);
     int32_t n = s_->transportRead(s_->transportHandle, s_->recvBuffer, room, std::max(timeoutMs, 0));
     return n > room ? 0 : n; // a transport that overran the buffer delivered nothing usable

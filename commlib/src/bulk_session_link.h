@@ -7,7 +7,7 @@
 
 namespace qelvan {
 
-class SessionLink final : public BulkLink {
+class SessionLink : public BulkLink {
 public:
     explicit SessionLink(CommSession* session) : s_(session) {}
 
@@ -29,6 +29,11 @@ public:
     void setMemoryChunk(int32_t bytes) override { s_->memoryChunk = bytes; }
     uint32_t TickCount() override;
     void Pause(uint32_t ms) override;
+
+protected:
+    // One VARNEL_READ into the receive buffer, the reader already held.
+    virtual int32_t ReadTransport(int32_t capacity, int32_t timeoutMs);
+    CommSession* session() const { return s_; }
 
 private:
     void HoldForDirectReads();

@@ -151,6 +151,9 @@ TEST(ReadData2, Outcomes) {
          reply::kOk, {1503, 1504, 1502}},
         {"short description", [](BufferedTerminal& t) { t.descriptionBytes = 12; }, 300, 0, reply::kOk,
          {1503, 1502}},
+        {"final size other than the plain download",
+         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.finalSize -= 1; }; }, 300, 0,
+         reply::kOk, {1503, 1504, 1502}},
     };
     for (const Case& c : cases) {
         ScriptLink link(65536);

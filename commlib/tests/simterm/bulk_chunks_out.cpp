@@ -11,6 +11,10 @@ namespace simterm::bulk {
 
 namespace {
 
+// The chunk packet's command word is not examined; 0 keeps a stray chunk from
+// ever passing for an inline reply.
+constexpr uint16_t kChunkCommand = 0;
+
 bool Bit(uint64_t mask, int32_t i) { return i < 64 && (mask >> i) & 1u; }
 
 // One random fault for this attempt.
@@ -28,7 +32,7 @@ void AddChaos(State* s, SimBulkFaults* f, int32_t n) {
 
 void SendChunk(State* s, const uint8_t* bytes, size_t length, int32_t index, uint16_t number, bool corrupt) {
     std::vector<uint8_t> packet(qelvan::kHeaderSize + length);
-    qelvan::BuildPacket(packet.data(), packet.size(), qelvan::reply::kInline, uint16_t(index), number, bytes,
+    qelvan::BuildPacket(packet.data(), packet.size(), kChunkCommand, uint16_t(index), number, bytes,
                         length);
     if (corrupt) packet[2] ^= 0x10;
     Enqueue(s->term, packet.data(), packet.size(), 0);

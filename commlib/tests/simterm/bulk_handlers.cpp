@@ -114,8 +114,10 @@ void SIMTERM_CALL OnPrepare(void* ctx, SimTerm*, const uint8_t* packet, int32_t 
     if (it == s->buffered.end()) return Answer(s, r, rep::kUnknownCommand);
     s->buffer = it->second.compress ? Compress(it->second.data) : it->second.data;
     s->bufferChunk = it->second.chunkSize;
-    if (it->second.compress && !s->buffer.empty() && Roll(s)) s->buffer[Pick(s, uint32_t(s->buffer.size()))] ^= 0x5A;
     std::vector<uint8_t> desc = Describe(s, it->second, it->second.data.size());
+    // Damage after the hash was taken: an LZO stream damaged before it would
+    // often still decompress, and nothing could tell.
+    if (it->second.compress && !s->buffer.empty() && Roll(s)) s->buffer[Pick(s, uint32_t(s->buffer.size()))] ^= 0x5A;
     Answer(s, r, rep::kOk, desc.data(), desc.size());
 }
 
