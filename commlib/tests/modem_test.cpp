@@ -1,0 +1,127 @@
+// Modem dialling: answer scanning, the AT texts on the wire, dialling during
+// QELVAN_INITEX and the hang-up on close.
+#include "sim_terminal.h"
+#include "transport_files.h"
+
+#include "modem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qvtest;
+
+namespace {
+
+const char* kEchoOk = "AT\r\r\nOK\r\n";
+const char* kEchoConnect = "ATD5551234\r\r\nCONNECT 115200\r\n";
+
+void* OpenModem(Terminal& t, const char* phone, const std::string& file = SimTermFile()) {
+    return QELVAN_INITEX(file.c_str(), t.handle(), 0, 0, nullptr, 0, 0, phone);
+}
+
+} // namespace
+
+TEST(Modem, FindModemAnswerLandsPastTheThirdLineEnd) {
+    struct Case {
+        const char* text;
+        size_t index;
+    } cases[] = {
+        {nullptr, 0},       {"", 0},        {"OK", 0},        {"\r\n", 0},
+        {"\r\n\r", 3},      {"AT\r\r\nOK\r\n", 5},              {"\r\nOK\r\n", 5}, // CR behind OK
+        {"\n\n\nX", 3},     {"a\rb\nc\rd", 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qelvan::FindModemAnswer(c.text, 1024), c.index) << (c.text ? c.text : "null");
+    EXPECT_EQ(qelvan::FindModemAnswer("\r\n\r\n", 2), 0u) << "the limit bounds the scan";
+}
+
+TEST(Modem, CommandTexts) {
+    struct Case {
+        int32_t kind;
+        const char* text;
+    } cases[] = {
+        {5000, "AT\r"}, {5001, "ATD1234567890123456789\r"}, {5002, "+++\r"}, {5003, "+++ATH\r"}, {17, "ATH\r"},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        int32_t n = qelvan::ModemCommandText(c.kind, "1234567890123456789", out, sizeof out);
+        EXPECT_EQ(std::string(out, size_t(n)), c.text) << c.kind;
+    }
+}
+
+TEST(Modem, DialsConnectsAndHangsUpOnClose) {
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 10);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 10);
+    Session s(OpenModem(t, "5551234"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(QELVAN_LASTERROR(), 0);
+    EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "ATD5551234\r"}));
+    ASSERT_EQ(t.Received(1000).size(), 1u) << "the connect follows the dial";
+    uint16_t word = 61;
+    QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000);
+    EXPECT_EQ(word, 2000) << "after dialling the reader reads packets";
+    simterm_modem_answer(t.get(), "+++ATH\r", "+++ATH\r\r\nOK\r\n", 10);
+    s.Close();
+    EXPECT_EQ(t.ModemSent().back(), "+++ATH\r");
+    EXPECT_EQ(t.Received(1001).size(), 1u);
+    EXPECT_EQ(simterm_counters(t.get()).closes, 1);
+}
+
+TEST(Modem, DialFailuresGiveMinusHundred) {
+    struct Case {
+        const char* what;
+        const char* attention;
+        const char* dial;
+    } cases[] = {
+        {"answer without the echo line", "\r\nOK\r\n", kEchoConnect},
+        {"attention refused", "AT\r\r\nERROR\r\n", kEchoConnect},
+        {"dial answered busy", kEchoOk, "ATD5551234\r\r\nBUSY\r\n"},
+        {"lower-case connect", kEchoOk, "ATD5551234\r\r\nconnect\r\n"},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_modem_answer(t.get(), "AT\r", c.attention, 0);
+        simterm_modem_answer(t.get(), "ATD", c.dial, 0);
+        EXPECT_EQ(OpenModem(t, "5551234"), nullptr) << c.what;
+        EXPECT_EQ(QELVAN_LASTERROR(), -100) << c.what;
+        EXPECT_TRUE(t.Received(1000).empty()) << c.what;
+        EXPECT_EQ(simterm_counters(t.get()).closes, 1) << c.what;
+    }
+}
+
+TEST(Modem, ConnectFailureAfterDialGivesMinusHundred) {
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    t.Script(1000, {Reply(0xFFFF), Reply(0xFFFF)});
+    EXPECT_EQ(OpenModem(t, "5551234"), nullptr);
+    EXPECT_EQ(QELVAN_LASTERROR(), -100);
+}
+
+TEST(Modem, LateAnswerIsTakenBySecondTry) {
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 3300); // after the first try's 3000 ms
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    Session s(OpenModem(t, "5551234"));
+    EXPECT_TRUE(s);
+    EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"}));
+}
+
+TEST(Modem, TransportWithoutModemFunctionsIsRefusedForModemSessions) {
+    Terminal t;
+    EXPECT_EQ(OpenModem(t, "5551234", VariantFile("nomodem")), nullptr);
+    EXPECT_EQ(QELVAN_LASTERROR(), -1);
+    Terminal plain;
+    Session s(OpenModem(plain, nullptr, VariantFile("nomodem")));
+    EXPECT_TRUE(s) << "without a phone number the modem functions are not needed";
+}
+
+TEST(Modem, NineteenDigitsAreDialledWhole) {
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", "ATD\r\r\nNO CARRIER\r\n", 0); // ends quickly, without a hang-up
+    EXPECT_EQ(OpenModem(t, "1234567890123456789"), nullptr);
+    EXPECT_EQ(t.ModemSent().at(1), "ATD1234567890123456789\r");
+}
