@@ -3,6 +3,7 @@
 control characters, CR LF after every line (the last included), no empty line, and
 the same keys, in the same order and without repeats, in all nine language tables."""
 import os
+import pathlib
 import sys
 
 TABLES = {"EN": "cp1252", "ES": "cp1252", "PT": "cp1252", "IT": "cp1252", "FR": "cp1252",
@@ -10,7 +11,7 @@ TABLES = {"EN": "cp1252", "ES": "cp1252", "PT": "cp1252", "IT": "cp1252", "FR": 
 
 
 def lines_of(path, codepage, errors):
-    data = open(path, "rb").read()
+    data = pathlib.Path(path).read_bytes()
     try:
         text = data.decode(codepage)
     except UnicodeDecodeError as e:
