@@ -38,15 +38,18 @@ class FakeFolders : public controls::FolderSource {
     }
 };
 
-// C: holds Temp (no subfolders) and Windows (with System32); E: is not ready.
+// C: holds Temp (no subfolders) and Windows (with System32); D: holds a folder that cannot be
+// listed between two that can; E: is not ready; F: cannot be read at all.
 inline std::unique_ptr<FakeFolders> SampleFolders() {
     auto f = std::make_unique<FakeFolders>();
-    f->drives = {"a:", "c: [DATA]", "e:"};
+    f->drives = {"a:", "c: [DATA]", "d:", "e:", "f:"};
     f->types = {{"a:", DRIVE_REMOVABLE}, {"e:", DRIVE_CDROM}};
     f->folders["C:\\"] = {"C:\\Temp", "C:\\Windows"};
     f->folders["C:\\Windows\\"] = {"C:\\Windows\\System32", "C:\\Windows\\Fonts"};
     f->folders["C:\\Windows\\System32\\"] = {"C:\\Windows\\System32\\drivers"};
+    f->folders["D:\\"] = {"D:\\One", "D:\\Locked", "D:\\Three"};
     f->notReady = {"E:\\"};
+    f->unreadable = {"D:\\Locked\\", "F:\\"};
     return f;
 }
 

@@ -169,8 +169,8 @@ class Combo : public Host {
         combo.ReadProperties(ui::PropertyBag{});
         combo.SetImageList(flags);
         combo.AddItem("English", 1, 1);
-        combo.AddItem("Español", 2, 2);
-        combo.AddItem("Português", 3, 3);
+        combo.AddItem("Espa\xF1ol", 2, 2);
+        combo.AddItem("Portugu\xEAs", 3, 3);
         combo.IndexChanged = [this] { log.push_back("IndexChanged " + combo.SelectedIndex() + " " + combo.Text()); };
         combo.PropertyChangedHook = [this](const std::string& n) { log.push_back(n); };
     }
@@ -181,9 +181,9 @@ class Combo : public Host {
 
 TEST_F(Combo, SelectedIndexWriteShowsItemThenRaisesThenAnnounces) {
     combo.SetSelectedIndex("1");
-    EXPECT_EQ(combo.Text(), "       Español");
+    EXPECT_EQ(combo.Text(), "       Espa\xF1ol");
     EXPECT_FALSE(combo.ShownIcon().Empty());
-    EXPECT_EQ(log, (std::vector<std::string>{"Text", "IndexChanged 1        Español", "SelectedIndex"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Text", "IndexChanged 1        Espa\xF1ol", "SelectedIndex"}));
     log.clear();
     combo.SetSelectedIndex("1"); // the same index raises again
     EXPECT_EQ(log.size(), 3u);
@@ -232,7 +232,7 @@ TEST_F(Combo, ItemMethodsChangeNeitherSelectionNorText) {
     log.clear();
     combo.DeleteItem(1);
     EXPECT_EQ(combo.SelectedIndex(), "2"); // now names no item
-    EXPECT_EQ(combo.Text(), "       Português");
+    EXPECT_EQ(combo.Text(), "       Portugu\xEAs");
     EXPECT_TRUE(log.empty());
     EXPECT_THROW(combo.DeleteItem(5), ui::Error);
     EXPECT_THROW(combo.AddItem("x", 4, 1), ui::Error);  // beyond count + 1
@@ -493,7 +493,7 @@ TEST_F(Tree, DrivesBecomeRootNodesWithPlaceholders) {
         const char* text;
         int picture;
     };
-    const Want want[] = {{"A:", "A:", 1}, {"C:", "C: [DATA]", 2}, {"E:", "E:", 3}};
+    const Want want[] = {{"A:", "A:", 1}, {"C:", "C: [DATA]", 2}, {"D:", "D:", 2}, {"E:", "E:", 3}, {"F:", "F:", 2}};
     ui::TreeView::Node n = tv.Root();
     for (const Want& w : want) {
         ASSERT_NE(n, nullptr) << w.key;
