@@ -25,7 +25,7 @@ public:
     FaultGuardScope& operator=(const FaultGuardScope&) = delete;
 
 private:
-    void* handler_ = nullptr;
+    [[maybe_unused]] void* handler_ = nullptr; // Windows only
 };
 
 // memcpy that returns false when the copy faulted (Windows, inside a scope).
