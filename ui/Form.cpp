@@ -57,6 +57,15 @@ void Form::OnMouseDown(int button, int shift, int x, int y) {
 }
 
 LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ACTIVATE) { // give the focus back to the control that had it, not to the form
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            lastFocus_ = f && IsChild(Hwnd(), f) ? f : nullptr;
+        } else if (lastFocus_ && IsWindow(lastFocus_) && IsChild(Hwnd(), lastFocus_)) {
+            ::SetFocus(lastFocus_);
+            return 0;
+        }
+    }
     if (msg == WM_CLOSE) { // Alt+F4 hides; the program decides when to unload
         Hide();
         return 0;

@@ -29,6 +29,9 @@ class Form : public Container {
   protected:
     void OnMouseDown(int button, int shift, int x, int y) override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+  private:
+    HWND lastFocus_ = nullptr; // the control that had the focus when the form was deactivated
 };
 
 // A child container with a background colour: a wizard page.
