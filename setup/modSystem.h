@@ -21,9 +21,11 @@ namespace modSystem {
 bool DeleteFile(const std::string& FilePath, bool ShowErrors);
 // Moves Source to Dest, replacing a Dest that is not read-only.
 void MoveFile(const std::string& Source, const std::string& Dest);
-// Moves a library unless Dest holds one whose major version text ranks above
-// Source's; in that case Source is deleted.
+// Moves a library unless Dest holds one of a higher major version; in that case
+// Source is deleted. Equal versions, and two files without version, replace Dest.
 void MoveDll(const std::string& Source, const std::string& Dest);
+// True when `version` (a major version as decimal text, "" for none) ranks below `other`.
+bool MajorVersionRanksBelow(const std::string& version, const std::string& other);
 // The file's major version as decimal text; "" when it has no version information.
 std::string GetDllVersion(const std::string& FileName);
 // Lower-case text after the last "."; the whole name when there is none.

@@ -31,6 +31,14 @@ void MoveFile(const std::string& Source, const std::string& Dest) {
     }
 }
 
+// Major versions compare as numbers, so that a library of version 9 never replaces
+// one of version 10; a file without version information ranks lowest.
+bool MajorVersionRanksBelow(const std::string& version, const std::string& other) {
+    if (other.empty()) return false;
+    if (version.empty()) return true;
+    return std::stoi(version) < std::stoi(other);
+}
+
 void MoveDll(const std::string& Source, const std::string& Dest) {
     try {
         if (!fso::FileExists(Dest)) {
@@ -39,8 +47,7 @@ void MoveDll(const std::string& Source, const std::string& Dest) {
         }
         std::string sourceVersion = GetDllVersion(Source);
         std::string destVersion = GetDllVersion(Dest);
-        // A comparison of texts, not numbers: "9" ranks above "10".
-        if (sourceVersion.compare(destVersion) >= 0) {
+        if (!MajorVersionRanksBelow(sourceVersion, destVersion)) {
             fso::DeleteFile(Dest, true);
             fso::MoveFile(Source, Dest);
         } else {

@@ -39,11 +39,11 @@ struct MoveCase {
     bool replaced;
 };
 
-TEST_F(LibraryRoutinesTest, MoveDllComparesMajorVersionsAsTexts) {
+TEST_F(LibraryRoutinesTest, MoveDllNeverReplacesAHigherMajorVersion) {
     const MoveCase cases[] = {
-        {"9", "10", true}, // as texts, "9" ranks above "10"
-        {"6", "10", true},      {"6", "6", true},   {"none", "6", false},
-        {"none", "none", true}, {"10", "9", false}, {"10", nullptr, true},
+        {"9", "10", false}, // numbers, not texts: "9" would rank above "10"
+        {"6", "10", false},     {"6", "6", true},   {"none", "6", false},
+        {"none", "none", true}, {"10", "9", true},  {"10", nullptr, true},
     };
     const std::string mark = "SOURCE-COPY"; // after the image, where the loader does not look
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -67,15 +67,15 @@ TEST_F(LibraryRoutinesTest, MoveDllComparesMajorVersionsAsTexts) {
 }
 
 TEST_F(LibraryRoutinesTest, OlderSourceThatCannotBeDeletedIsReported) {
-    std::string source = Library("10", "older.dll");
-    std::string dest = Library("9", "newer.dll");
+    std::string source = Library("9", "older.dll");
+    std::string dest = Library("10", "newer.dll");
     SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
     modSystem::MoveDll(source, dest);
     ASSERT_EQ(recorder.boxes().size(), 1u);
     EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not move dll: " + dest + "\r\n[", 0), 0u)
         << recorder.boxes()[0].text;
     EXPECT_TRUE(fso::FileExists(source));
-    EXPECT_EQ(modSystem::GetDllVersion(dest), "9");
+    EXPECT_EQ(modSystem::GetDllVersion(dest), "10");
 }
 
 TEST_F(LibraryRoutinesTest, MoveDllOntoALockedTargetIsReported) {
