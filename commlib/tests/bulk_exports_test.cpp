@@ -38,8 +38,9 @@ std::vector<uint8_t> Uploaded(Terminal& t, int32_t* announced = nullptr, int32_t
 TEST(BulkExports, UploadGoesInChunksOfTheReceiveBufferLessTheHeader) {
     struct Case {
         const char* name;
-        size_t length, chunks;
-    } cases[] = {{"TCP sim", 100000, 2}, {"COM sim", 1025, 2}};
+        size_t length;
+        std::vector<size_t> chunks;
+    } cases[] = {{"TCP sim", 100000, {65528, 34472}}, {"COM sim", 1025, {1024, 1}}};
     for (const Case& c : cases) {
         simterm_set_name(c.name);
         Fixture f;
@@ -50,7 +51,10 @@ TEST(BulkExports, UploadGoesInChunksOfTheReceiveBufferLessTheHeader) {
         int32_t announced = 0, chunks = 0;
         EXPECT_EQ(Uploaded(f.term, &announced, &chunks), data) << c.name;
         EXPECT_EQ(announced, int32_t(c.length));
-        EXPECT_EQ(size_t(chunks), c.chunks) << c.name;
+        EXPECT_EQ(size_t(chunks), c.chunks.size()) << c.name;
+        std::vector<size_t> wire;
+        for (const WirePacket& p : f.term.Received(1501)) wire.push_back(p.data.size());
+        EXPECT_EQ(wire, c.chunks) << c.name;
     }
     simterm_set_name("TCP simulated terminal");
 }
