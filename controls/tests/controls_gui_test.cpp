@@ -131,6 +131,21 @@ TEST_F(TestWindow, ImageComboMouseChoice) {
     EXPECT_EQ(changes.size(), 1u);
 }
 
+TEST_F(TestWindow, ImageComboDisabledTextStillOpensFromArrowIconAndCap) {
+    ImageCombo& c = FilledCombo();
+    c.SetSelectedIndex("0");
+    c.SetEnabled(false);
+    ClickAt(ScreenPoint(c, 1200, 120)); // the greyed text takes no clicks
+    Pump(200);
+    EXPECT_FALSE(c.ListVisible());
+    ClickAt(ScreenPoint(c, 30, 120)); // the left cap
+    ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
+    ClickAt(RowPoint(c.List(), 2)); // a choice still selects
+    ASSERT_TRUE(PumpUntil([&] { return !c.ListVisible(); }));
+    EXPECT_EQ(c.SelectedIndex(), "2");
+    EXPECT_EQ(c.Text(), "       Portugu\xEAs");
+}
+
 TEST_F(TestWindow, ImageComboKeysSelectAndStayOpenFocusLeavingCloses) {
     ImageCombo& c = FilledCombo();
     c.SetSelectedIndex("0");

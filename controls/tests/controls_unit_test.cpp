@@ -380,6 +380,19 @@ TEST_F(Host, TextoLoadsInItsOrder) {
     EXPECT_EQ(static_cast<const ui::Container&>(t).BackColor(), 0xF8E4D8u);
 }
 
+TEST_F(Host, TextoPassesItsFocusOnWhileEnabled) {
+    auto& t = Make<Texto>(4815, 255);
+    t.ReadProperties(ui::PropertyBag{});
+    form.Show();
+    const HWND inner = Part<ui::TextBox>(t, "tbTexto").Hwnd();
+    t.SetFocus();
+    EXPECT_EQ(GetFocus(), inner);
+    form.SetFocus();
+    t.SetEnabled(false);
+    t.SetFocus();
+    EXPECT_EQ(GetFocus(), t.Hwnd());
+}
+
 // ---- check
 
 TEST_F(Host, CheckWritesAnnounceAndRedraw) {
@@ -459,6 +472,17 @@ TEST_F(Host, SavedSettingsLoadBackToTheSameStateAndDefaultsAreNotWritten) {
         ui::PropertyBag none;
         blank.WriteProperties(none);
         EXPECT_EQ(none.Size(), 0u);
+        if (auto* b = dynamic_cast<Boton*>(&blank)) {
+            EXPECT_EQ(b->Text(), "Texto");
+            EXPECT_TRUE(b->Enabled());
+            EXPECT_TRUE(Part<ui::Image>(*b, "Imagen").GetPicture().Empty());
+        }
+        if (auto* t = dynamic_cast<Texto*>(&blank)) {
+            EXPECT_EQ(t->Text(), "Texto");
+        }
+        if (auto* box = dynamic_cast<check*>(&blank)) {
+            EXPECT_FALSE(box->Checked());
+        }
 
         // Settings saved into a definition load back to the same state.
         rt.configure(blank);
