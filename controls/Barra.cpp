@@ -17,6 +17,7 @@ Barra::Barra(ui::Container& parent)
     : UserControl(parent), Center(Part(*this, "Center", "BARRA_CENTER", 95, 0)),
       Right(Part(*this, "Right", "BARRA_RIGHT", 0, 0)), Left(Part(*this, "Left", "BARRA_LEFT", 0, 0)),
       Bar(Part(*this, "Bar", "BARRA_BLOCK", kStartLeft, 60)), timer_(*this, kIntervalMs) {
+    SetSeeThrough(true); // the track's rounded ends show the window behind
     Center.SetStretch(true);
     Center.Move(95, 0, 0, kHeight);
     timer_.Tick = [this] { Step(); };

@@ -25,6 +25,7 @@ Boton::Boton(ui::Container& parent)
       Image2(SkinImage(*this, "Image2", "BOTON_MIDDLE", 120, true)),
       Image3(SkinImage(*this, "Image3", "BOTON_RIGHT", 0)), lblTexto(TransparentLabel(*this, "lblTexto")),
       Imagen(Add<ui::Image>("Imagen")), lblAccion(TransparentLabel(*this, "lblAccion")) {
+    SetSeeThrough(true); // the skin's rounded corners show the window behind
     lblTexto.Move(520, 90, 0, 210);
     lblTexto.SetForeColor(0);
     lblTexto.SetCaption("Texto");

@@ -214,9 +214,26 @@ void Container::InvalidatePx(const RECT& r) const {
 }
 
 void Container::PaintBackground(HDC dc, const RECT& client) const {
+    auto* parent = static_cast<const Container*>(Parent());
+    if (seeThrough_ && parent) {
+        RECT r;
+        GetWindowRect(Hwnd(), &r);
+        POINT origin{r.left, r.top};
+        ScreenToClient(parent->Hwnd(), &origin);
+        parent->PaintBackdrop(dc, origin);
+        return;
+    }
     Brush b(CreateSolidBrush(ToColorRef(back_)));
     FillRect(dc, &client, b.get());
     picture_.Draw(dc, 0, 0);
+}
+
+void Container::PaintBackdrop(HDC dc, POINT childOrigin) const {
+    RECT client;
+    GetClientRect(Hwnd(), &client);
+    SavedDc saved(dc);
+    SetViewportOrgEx(dc, -childOrigin.x, -childOrigin.y, nullptr);
+    PaintBackground(dc, client);
 }
 
 void Container::Paint() {

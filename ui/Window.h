@@ -89,6 +89,13 @@ class Container : public Window {
     const Picture& GetPicture() const { return picture_; }
     void SetPicture(const Picture& p);
 
+    // Paints this container's background into `dc` as seen from a child whose client origin lies
+    // at `childOrigin` (pixels in this container), for children that let it show through.
+    void PaintBackdrop(HDC dc, POINT childOrigin) const;
+    // Whether this container's own background lets its container's show through (magenta
+    // corners of rounded skins).
+    void SetSeeThrough(bool v) { seeThrough_ = v; }
+
     // The topmost visible, enabled windowless control that takes the mouse at a client point.
     GraphicControl* HitTest(POINT px) const;
     void InvalidatePx(const RECT& r) const;
@@ -109,6 +116,7 @@ class Container : public Window {
     GraphicControl* pressed_ = nullptr;
     Color back_ = 0x8000000F; // button face
     Picture picture_;
+    bool seeThrough_ = false;
 };
 
 // Mouse arguments in the original's terms: 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.

@@ -364,6 +364,7 @@ TEST_F(TestWindow, ScreenshotShowsEverySkin) {
     const RECT nextArea = area(next);
     EXPECT_EQ(shot.Pixel({nextArea.right - 20, nextArea.top + 3}), face);
     EXPECT_EQ(shot.Pixel({nextArea.left + 30, nextArea.top}), RGB(0x9A, 0x9A, 0x9A)); // outline
+    EXPECT_EQ(shot.Pixel({nextArea.left, nextArea.top}), RGB(0xFF, 0xFF, 0xFF));      // the form behind
     RECT caption = nextArea;
     caption.left += 35;
     EXPECT_GT(shot.Count(caption, black), 10);

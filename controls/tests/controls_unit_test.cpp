@@ -30,7 +30,7 @@ class Host : public ::testing::Test {
   protected:
     Host() {
         ui::Init();
-        form.Move(0, 0, 9000, 6000);
+        form.Move(-30000, 0, 9000, 6000); // off the screen: these tests run beside tests with real input
     }
     template <class T> T& Make(int w, int h) {
         T& c = form.Add<T>("c" + std::to_string(++count));

@@ -194,4 +194,23 @@ TEST_F(HitWindow, TimerTicksFromTheMessageLoopUntilStopped) {
     EXPECT_EQ(ticks, stopped);
 }
 
+TEST_F(HitWindow, ModalFormHoldsItsOwnerUntilHidden) {
+    ui::Form dialog;
+    ui::LoadForm(dialog, "frmAsk", "Begin Form frmAsk 1500, 1500, 3000, 1500\n  Caption = \"ask\"\nEnd\n");
+    ui::Timer close(dialog, 50);
+    bool ownerDisabled = false;
+    close.Tick = [&] {
+        ownerDisabled = !IsWindowEnabled(form.Hwnd());
+        close.SetEnabled(false);
+        dialog.Hide();
+    };
+    close.SetEnabled(true);
+    dialog.ShowModal(&form); // returns once hidden
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(form.Hwnd()));
+    EXPECT_FALSE(dialog.Visible());
+    dialog.Unload();
+    EXPECT_FALSE(dialog.Loaded());
+}
+
 } // namespace
