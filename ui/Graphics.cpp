@@ -120,8 +120,9 @@ void Image::SetStretch(bool v) {
 
 void Image::Paint(HDC dc) const {
     const RECT r = ToPixels(rect_);
-    if (stretch_) picture_.Draw(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    else picture_.Draw(dc, r.left, r.top);
+    if (!stretch_) return picture_.Draw(dc, r.left, r.top);
+    if (r.right > r.left && r.bottom > r.top) // a stretched image of no size shows nothing
+        picture_.Draw(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void Image::ReadDefinition(const PropertyBag& bag) {

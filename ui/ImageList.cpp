@@ -53,6 +53,8 @@ Picture ImageList::ExtractIcon(int n) const {
 
 void ImageList::ReadDefinition(const PropertyBag& bag) {
     const int size = bag.ReadInt16("ImageWidth", 16);
+    if (size < 1 || size > 256)
+        throw PropertyError("ImageWidth", bag.LineOf("ImageWidth"), "property ImageWidth must be 1 to 256 pixels");
     Create(size, bag.ReadColor("MaskColor", mask_));
     for (int i = 1; bag.Has("ListImage" + std::to_string(i)); ++i) {
         const std::string key = "ListImage" + std::to_string(i);

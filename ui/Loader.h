@@ -43,7 +43,7 @@
 //   TextBox, ListView, TreeView, ImageList; and every type registered with RegisterControlType
 //   (the skinned controls register theirs). Only the Form and Frames hold other controls.
 // - Properties of the toolkit's own types (all optional):
-//     every type but ImageList: Visible, Enabled (True/False)
+//     Frame, Label, Image, Shape, TextBox, ListView, TreeView: Visible, Enabled (True/False)
 //     Form: Caption, BackColor, Picture          Frame: BackColor
 //     Label: Caption, ForeColor, BackColor, BackStyle (0 transparent, 1 opaque), Alignment
 //            (0 left, 1 right, 2 centre), WordWrap, FontName, FontSize, FontBold, HandPointer

@@ -1,6 +1,7 @@
 // The toolkit on real windows: building windows from definitions (and refusing bad ones), the
 // windowless controls under the real mouse, the hand cursor, timers and DoEvents.
 #include "ui/App.h"
+#include "ui/ImageList.h"
 #include "ui/Loader.h"
 #include "ui/Timer.h"
 #include "ui/UserControl.h"
@@ -46,8 +47,10 @@ TEST(LoadForm, BuildsControlsAndHandsUserControlsTheirProperties) {
                         "  Begin Frame fra 0, 0, 3000, 3000\n"
                         "    Begin Probe p 15, 30, 450, 600\n      On = True\n      Count = -3\n"
                         "      Icon = @PIC16\n      Visible = False\n    End\n"
-                        "  End\n"));
+                        "  End\n"
+                        "  Begin ImageList ilFlags 0, 0, 0, 0\n    ListImage1 = @PIC16\n    ListImage2 = @PIC16\n  End\n"));
     EXPECT_TRUE(loaded);
+    EXPECT_EQ(form.Get<ui::ImageList>("ilFlags").Count(), 2);
     EXPECT_EQ(form.Caption(), "Probe");
     auto& p = form.Get<Probe>("p"); // found through the frame
     EXPECT_TRUE(p.on);
@@ -79,6 +82,8 @@ TEST(LoadForm, BadDefinitionsFailWithWindowLineAndProblemAndLeaveNoControls) {
         {"  Begin Probe p 0, 0, 100, 100\n    Colour = 5\n  End\n", 3, "Probe p has no property Colour"},
         {"  Begin Label l 0, 0, 100, 100\n    Alignment = 7\n  End\n", 3, "Alignment must be 0, 1 or 2"},
         {"  Begin Label a 0, 0, 100, 100\n  End\n  Begin Label a 0, 0, 100, 100\n  End\n", 4, "used twice"},
+        {"  Begin ImageList il 0, 0, 0, 0\n    ImageWidth = 0\n  End\n", 3, "ImageWidth must be 1 to 256"},
+        {"  Begin ImageList il 0, 0, 0, 0\n    ListImage1 = @PIC13\n  End\n", 3, "PIC13 is not 16 pixels square"},
         {"  Begin Label l 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3, "cannot hold controls"},
         {"  Begin Probe p 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3, "cannot hold controls"},
     };
