@@ -112,6 +112,7 @@ TEST_F(TestWindow, ImageComboMouseChoice) {
     EXPECT_TRUE(c.Find("Borde2")->Visible());
     EXPECT_EQ(GetFocus(), c.List().Hwnd());
     EXPECT_EQ(c.List().Bounds(), (ui::RectTw{60, 255, c.Width() - 315, 2030}));
+    uitest::SavePng("imagecombo_open.png");
 
     ClickAt(RowPoint(c.List(), 1));
     ASSERT_TRUE(PumpUntil([&] { return !changes.empty() && !c.ListVisible(); }));
@@ -323,6 +324,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     EXPECT_EQ(tv.ChildCount(tv.Find("F:")), 1);
     EXPECT_EQ(tf.Path(), "F:");
     EXPECT_TRUE(boxes.empty());
+    uitest::SavePng("treefolder.png");
     ui::SetMsgBoxHook(nullptr);
 }
 
