@@ -23,7 +23,9 @@ Barra::Barra(ui::Container& parent)
     timer_.Tick = [this] { Step(); };
 }
 
-void Barra::Start(bool value) { timer_.SetEnabled(value); }
+void Barra::Start(bool value) {
+    timer_.SetEnabled(value);
+}
 
 void Barra::Step() {
     const float limit = static_cast<float>(Width() - Bar.Width() - kStartLeft);

@@ -4,7 +4,8 @@
 namespace controls {
 
 namespace {
-ui::Image& SkinImage(ui::Container& c, const char* name, const char* picture, int left, bool stretch = false) {
+ui::Image& SkinImage(ui::Container& c, const char* name, const char* picture, int left,
+                     bool stretch = false) {
     auto& img = c.Add<ui::Image>(name);
     img.Move(left, 0, 0, Boton::kHeight);
     img.SetStretch(stretch);
@@ -37,7 +38,9 @@ Boton::Boton(ui::Container& parent)
     };
 }
 
-std::string Boton::Text() const { return lblTexto.Caption(); }
+std::string Boton::Text() const {
+    return lblTexto.Caption();
+}
 
 void Boton::SetText(const std::string& NewText) {
     lblTexto.SetCaption(NewText);

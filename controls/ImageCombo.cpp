@@ -63,23 +63,27 @@ ImageCombo::ImageCombo(ui::Container& parent)
     Lista.SetImageList(ListaImagenes);
     Lista.SetHandPointer(true);
 
-    for (ui::GraphicControl* part : {static_cast<ui::GraphicControl*>(&Boton), static_cast<ui::GraphicControl*>(&Icono),
-                                     static_cast<ui::GraphicControl*>(&Image1),
-                                     static_cast<ui::GraphicControl*>(&lblTexto)})
+    for (ui::GraphicControl* part :
+         {static_cast<ui::GraphicControl*>(&Boton), static_cast<ui::GraphicControl*>(&Icono),
+          static_cast<ui::GraphicControl*>(&Image1), static_cast<ui::GraphicControl*>(&lblTexto)})
         part->Click = [this] { Toggle(); };
     Lista.Click = [this] { m_ItemClicked = true; };
     Lista.KeyDown = [this](int16_t code, int16_t) { OnListKeyDown(code); };
     Lista.ItemClick = [this](int position) { OnItemClick(position); };
 }
 
-std::string ImageCombo::Text() const { return lblTexto.Caption(); }
+std::string ImageCombo::Text() const {
+    return lblTexto.Caption();
+}
 
 void ImageCombo::SetText(const std::string& New_Caption) {
     lblTexto.SetCaption(New_Caption);
     PropertyChanged("Text");
 }
 
-std::string ImageCombo::SelectedIndex() const { return std::to_string(m_SelectedIndex); }
+std::string ImageCombo::SelectedIndex() const {
+    return std::to_string(m_SelectedIndex);
+}
 
 void ImageCombo::SetSelectedIndex(const std::string& NewIndex) {
     m_SelectedIndex = ToInt16(NewIndex);
@@ -97,7 +101,9 @@ void ImageCombo::SetSelectedIndex(const std::string& NewIndex) {
     PropertyChanged("SelectedIndex");
 }
 
-bool ImageCombo::Enabled() const { return lblTexto.Enabled(); }
+bool ImageCombo::Enabled() const {
+    return lblTexto.Enabled();
+}
 
 void ImageCombo::SetEnabled(bool New_Enabled) {
     lblTexto.SetEnabled(New_Enabled);
@@ -107,14 +113,17 @@ void ImageCombo::SetEnabled(bool New_Enabled) {
 void ImageCombo::SetImageList(const ui::ImageList& ilObject) {
     ListaImagenes.Clear();
     const int count = ilObject.Count();
-    for (int i = 1; i <= count; ++i) ListaImagenes.Add(ilObject.GetPicture(i));
+    for (int i = 1; i <= count; ++i)
+        ListaImagenes.Add(ilObject.GetPicture(i));
 }
 
 void ImageCombo::AddItem(const std::string& Text, int16_t Index, int16_t Icono_) {
     Lista.Add(Index, Text, Icono_);
 }
 
-void ImageCombo::DeleteItem(int16_t Index) { Lista.Remove(Index); }
+void ImageCombo::DeleteItem(int16_t Index) {
+    Lista.Remove(Index);
+}
 
 void ImageCombo::ShowList(bool value) {
     m_ListVisible = value;
@@ -141,7 +150,9 @@ void ImageCombo::OnResize() {
     }
 }
 
-void ImageCombo::OnExitFocus() { ShowList(false); }
+void ImageCombo::OnExitFocus() {
+    ShowList(false);
+}
 
 void ImageCombo::OnListKeyDown(int16_t keyCode) {
     if (keyCode != kKeyUp && keyCode != kKeyDown) return;

@@ -11,16 +11,18 @@ namespace controls {
 namespace {
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return s;
 }
 
 std::string SystemMessage(DWORD code) {
     char buf[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, sizeof buf,
-                   nullptr);
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                   sizeof buf, nullptr);
     std::string s = buf;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
     return s;
 }
 
@@ -29,9 +31,12 @@ ui::Error FolderError(DWORD code) {
     switch (code) {
     case ERROR_NOT_READY:
     case ERROR_INVALID_DRIVE:
-    case ERROR_DEV_NOT_EXIST: return ui::Error(ui::err::kDeviceUnavailable, "Device unavailable");
-    case ERROR_PATH_NOT_FOUND: return ui::Error(ui::err::kPathNotFound, "Path not found");
-    default: return ui::Error(static_cast<int>(code), SystemMessage(code));
+    case ERROR_DEV_NOT_EXIST:
+        return ui::Error(ui::err::kDeviceUnavailable, "Device unavailable");
+    case ERROR_PATH_NOT_FOUND:
+        return ui::Error(ui::err::kPathNotFound, "Path not found");
+    default:
+        return ui::Error(static_cast<int>(code), SystemMessage(code));
     }
 }
 
@@ -42,7 +47,8 @@ class PlatformSource : public FolderSource {
         const DWORD n = GetLogicalDriveStringsA(sizeof buf, buf);
         if (n == 0 || n > sizeof buf) throw FolderError(GetLastError());
         std::vector<std::string> entries;
-        for (const char* root = buf; *root; root += strlen(root) + 1) entries.push_back(Entry(root));
+        for (const char* root = buf; *root; root += strlen(root) + 1)
+            entries.push_back(Entry(root));
         return entries;
     }
 
@@ -76,7 +82,8 @@ class PlatformSource : public FolderSource {
         if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return entry;
         char label[MAX_PATH + 1] = {};
         const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-        const BOOL ok = GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
+        const BOOL ok =
+            GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
         SetErrorMode(oldMode);
         if (ok && label[0]) entry += std::string(" [") + label + "]";
         return entry;
@@ -93,20 +100,25 @@ std::string AppTitle() {
 
 } // namespace
 
-std::unique_ptr<FolderSource> PlatformFolderSource() { return std::make_unique<PlatformSource>(); }
+std::unique_ptr<FolderSource> PlatformFolderSource() {
+    return std::make_unique<PlatformSource>();
+}
 
 int DrivePicture(UINT driveType) {
     switch (driveType) {
-    case DRIVE_REMOVABLE: return TreeFolder::kFloppy;
+    case DRIVE_REMOVABLE:
+        return TreeFolder::kFloppy;
     case DRIVE_NO_ROOT_DIR:
-    case DRIVE_FIXED: return TreeFolder::kHardDisk;
-    default: return TreeFolder::kOptical;
+    case DRIVE_FIXED:
+        return TreeFolder::kHardDisk;
+    default:
+        return TreeFolder::kOptical;
     }
 }
 
 TreeFolder::TreeFolder(ui::Container& parent, std::unique_ptr<FolderSource> source)
-    : UserControl(parent), TreeView1(Add<ui::TreeView>("TreeView1")), Default(Add<ui::ImageList>("Default", 16, 0xFF00FF)),
-      source_(std::move(source)) {
+    : UserControl(parent), TreeView1(Add<ui::TreeView>("TreeView1")),
+      Default(Add<ui::ImageList>("Default", 16, 0xFF00FF)), source_(std::move(source)) {
     for (const char* name : {"TREE_FLOPPY", "TREE_DISK", "TREE_CD", "TREE_FOLDER", "TREE_FOLDER_OPEN"})
         Default.Add(Skin(name));
     TreeView1.SetImageList(Default);
@@ -119,7 +131,9 @@ TreeFolder::TreeFolder(ui::Container& parent, std::unique_ptr<FolderSource> sour
     if (ui::TreeView::Node first = TreeView1.Root()) TreeView1.SetExpanded(first, false);
 }
 
-void TreeFolder::AddPlaceholder(ui::TreeView::Node node) { TreeView1.Add(node, "", "", 0); }
+void TreeFolder::AddPlaceholder(ui::TreeView::Node node) {
+    TreeView1.Add(node, "", "", 0);
+}
 
 // A failure keeps the drives added before it and shows "Error: " with its number and text.
 void TreeFolder::LoadDrives() {
@@ -168,7 +182,8 @@ void TreeFolder::LoadChildren(ui::TreeView::Node node, const std::vector<std::st
 }
 
 void TreeFolder::NodeClosed(ui::TreeView::Node node) {
-    for (int n = TreeView1.ChildCount(node); n > 0; --n) TreeView1.Remove(TreeView1.FirstChild(node));
+    for (int n = TreeView1.ChildCount(node); n > 0; --n)
+        TreeView1.Remove(TreeView1.FirstChild(node));
     AddPlaceholder(node);
     m_Path = TreeView1.Key(node);
 }
@@ -186,6 +201,8 @@ void TreeFolder::SetPathNodes(const std::string& MyPath) {
     }
 }
 
-void TreeFolder::OnResize() { TreeView1.Move(0, 0, Width(), Height()); }
+void TreeFolder::OnResize() {
+    TreeView1.Move(0, 0, Width(), Height());
+}
 
 } // namespace controls

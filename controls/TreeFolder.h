@@ -56,7 +56,8 @@ class TreeFolder : public ui::UserControl {
     void LoadDrives();
     void AddPlaceholder(ui::TreeView::Node node);
     void NodeOpened(ui::TreeView::Node node);
-    void LoadChildren(ui::TreeView::Node node, const std::vector<std::string>& entries, const std::string& prefix);
+    void LoadChildren(ui::TreeView::Node node, const std::vector<std::string>& entries,
+                      const std::string& prefix);
     void NodeClosed(ui::TreeView::Node node);
 
     ui::TreeView& TreeView1;

@@ -14,7 +14,8 @@ ui::Image& Picture(ui::Container& c, const char* name, int left, int top, const 
 
 check::check(ui::Container& parent)
     : UserControl(parent), checkImage(Picture(*this, "check", 0, 0, nullptr)),
-      PicOn(Picture(*this, "PicOn", 0, 240, "CHECK_ON")), PicOff(Picture(*this, "PicOff", 240, 240, "CHECK_OFF")) {
+      PicOn(Picture(*this, "PicOn", 0, 240, "CHECK_ON")),
+      PicOff(Picture(*this, "PicOff", 240, 240, "CHECK_OFF")) {
     SetBackColor(kBackColor);
     checkImage.SetPicture(PicOff.GetPicture());
     checkImage.SetHandPointer(true);
@@ -30,7 +31,9 @@ void check::SetChecked(bool NewCheck) {
     RefreshImage();
 }
 
-void check::RefreshImage() { checkImage.SetPicture(m_Checked ? PicOn.GetPicture() : PicOff.GetPicture()); }
+void check::RefreshImage() {
+    checkImage.SetPicture(m_Checked ? PicOn.GetPicture() : PicOff.GetPicture());
+}
 
 void check::OnResize() {
     if (Width() != kSize || Height() != kSize) Move(Left(), Top(), kSize, kSize);
@@ -41,6 +44,8 @@ void check::ReadProperties(const ui::PropertyBag& bag) {
     RefreshImage();
 }
 
-void check::WriteProperties(ui::PropertyBag& bag) const { bag.WriteBool("Checked", m_Checked, false); }
+void check::WriteProperties(ui::PropertyBag& bag) const {
+    bag.WriteBool("Checked", m_Checked, false);
+}
 
 } // namespace controls

@@ -8,11 +8,17 @@ RECT ToPixels(const RectTw& r) {
     return {x, y, x + TwipsToPx(r.width), y + TwipsToPx(r.height)};
 }
 
-void Control::Move(int left, int top, int width, int height) { rect_ = {left, top, width, height}; }
+void Control::Move(int left, int top, int width, int height) {
+    rect_ = {left, top, width, height};
+}
 
-void Control::SetVisible(bool v) { visible_ = v; }
+void Control::SetVisible(bool v) {
+    visible_ = v;
+}
 
-void Control::SetEnabled(bool v) { enabled_ = v; }
+void Control::SetEnabled(bool v) {
+    enabled_ = v;
+}
 
 void Control::ReadDefinition(const PropertyBag& bag) {
     SetVisible(bag.ReadBool("Visible", true));

@@ -13,7 +13,9 @@ std::string Form::Caption() const {
     return buf;
 }
 
-void Form::SetCaption(const std::string& s) { SetWindowTextA(Hwnd(), s.c_str()); }
+void Form::SetCaption(const std::string& s) {
+    SetWindowTextA(Hwnd(), s.c_str());
+}
 
 void Form::Show() {
     visible_ = true;
@@ -73,7 +75,9 @@ LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return Container::OnMessage(msg, wp, lp);
 }
 
-Frame::Frame(Container& parent) : Container(&parent) { CreateOwn(WS_VISIBLE, 0); }
+Frame::Frame(Container& parent) : Container(&parent) {
+    CreateOwn(WS_VISIBLE, 0);
+}
 
 void Frame::ReadDefinition(const PropertyBag& bag) {
     Control::ReadDefinition(bag);

@@ -18,10 +18,10 @@ class Form : public Container {
     std::string Caption() const;
     void SetCaption(const std::string& s);
 
-    void Show();                   // modeless
-    void ShowModal(Form* owner);   // returns when the form is hidden or unloaded
+    void Show();                 // modeless
+    void ShowModal(Form* owner); // returns when the form is hidden or unloaded
     void Hide();
-    void Unload();                 // destroys the window and every control on it
+    void Unload(); // destroys the window and every control on it
     bool Loaded() const { return Hwnd() != nullptr; }
 
     void ReadDefinition(const PropertyBag& bag) override;

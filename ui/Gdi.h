@@ -17,13 +17,16 @@ constexpr int TwipsToPx(int twips) {
     return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
-constexpr int PxToTwips(int px) { return px * kTwipsPerPixel; }
+constexpr int PxToTwips(int px) {
+    return px * kTwipsPerPixel;
+}
 
 // Colours are &H00BBGGRR; a value with the high bit set names a system colour by its low byte.
 using Color = uint32_t;
 constexpr Color kSystemColorFlag = 0x80000000u;
 inline COLORREF ToColorRef(Color c) {
-    return (c & kSystemColorFlag) ? GetSysColor(static_cast<int>(c & 0xFFu)) : static_cast<COLORREF>(c & 0xFFFFFFu);
+    return (c & kSystemColorFlag) ? GetSysColor(static_cast<int>(c & 0xFFu))
+                                  : static_cast<COLORREF>(c & 0xFFFFFFu);
 }
 
 // Deletes a GDI object (bitmap, font, brush, pen, region) when it goes.

@@ -3,9 +3,13 @@
 
 namespace ui {
 
-ImageList::ImageList(Container& parent, int size, Color maskColor) : Control(&parent) { Create(size, maskColor); }
+ImageList::ImageList(Container& parent, int size, Color maskColor) : Control(&parent) {
+    Create(size, maskColor);
+}
 
-ImageList::ImageList(int size, Color maskColor) : Control(nullptr) { Create(size, maskColor); }
+ImageList::ImageList(int size, Color maskColor) : Control(nullptr) {
+    Create(size, maskColor);
+}
 
 ImageList::~ImageList() {
     if (list_) ImageList_Destroy(list_);
@@ -54,15 +58,16 @@ Picture ImageList::ExtractIcon(int n) const {
 void ImageList::ReadDefinition(const PropertyBag& bag) {
     const int size = bag.ReadInt16("ImageWidth", 16);
     if (size < 1 || size > 256)
-        throw PropertyError("ImageWidth", bag.LineOf("ImageWidth"), "property ImageWidth must be 1 to 256 pixels");
+        throw PropertyError("ImageWidth", bag.LineOf("ImageWidth"),
+                            "property ImageWidth must be 1 to 256 pixels");
     Create(size, bag.ReadColor("MaskColor", mask_));
     for (int i = 1; bag.Has("ListImage" + std::to_string(i)); ++i) {
         const std::string key = "ListImage" + std::to_string(i);
         Picture p = bag.ReadPicture(key);
         const SIZE s = p.SizePx();
         if (s.cx != size || s.cy != size)
-            throw PropertyError(key, bag.LineOf(key), "picture " + p.Name() + " is not " + std::to_string(size) +
-                                                          " pixels square");
+            throw PropertyError(key, bag.LineOf(key),
+                                "picture " + p.Name() + " is not " + std::to_string(size) + " pixels square");
         Add(p);
     }
 }

@@ -9,8 +9,8 @@ namespace ui {
 
 ListView::ListView(Container& parent) : Window(&parent) {
     CreateSystem(WC_LISTVIEWA,
-                 WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHAREIMAGELISTS |
-                     LVS_SHOWSELALWAYS,
+                 WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+                     LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS,
                  0);
     LVCOLUMNA col{};
     col.mask = LVCF_WIDTH;
@@ -25,7 +25,9 @@ void ListView::SetImageList(const ImageList& list) {
     SendMessageA(Hwnd(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(list.Handle()));
 }
 
-void ListView::SetColumnWidth(int twips) { SendMessageA(Hwnd(), LVM_SETCOLUMNWIDTH, 0, TwipsToPx(twips)); }
+void ListView::SetColumnWidth(int twips) {
+    SendMessageA(Hwnd(), LVM_SETCOLUMNWIDTH, 0, TwipsToPx(twips));
+}
 
 void ListView::SetColors(Color back, Color fore) {
     SendMessageA(Hwnd(), LVM_SETBKCOLOR, 0, ToColorRef(back));
@@ -33,7 +35,9 @@ void ListView::SetColors(Color back, Color fore) {
     SendMessageA(Hwnd(), LVM_SETTEXTCOLOR, 0, ToColorRef(fore));
 }
 
-int ListView::Count() const { return static_cast<int>(SendMessageA(Hwnd(), LVM_GETITEMCOUNT, 0, 0)); }
+int ListView::Count() const {
+    return static_cast<int>(SendMessageA(Hwnd(), LVM_GETITEMCOUNT, 0, 0));
+}
 
 void ListView::CheckPosition(int position, int last) const {
     if (position < 1 || position > last) throw Error(err::kIndexOutOfBounds, "Index out of bounds");
@@ -77,7 +81,8 @@ int ListView::ItemIcon(int position) const {
 }
 
 int ListView::SelectedPosition() const {
-    return static_cast<int>(SendMessageA(Hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
+    return static_cast<int>(SendMessageA(Hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) +
+           1;
 }
 
 void ListView::EndMouseClick() {
@@ -108,7 +113,8 @@ LRESULT ListView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_LBUTTONDOWN) {
         LVHITTESTINFO hit{};
         hit.pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-        const int row = static_cast<int>(SendMessageA(Hwnd(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        const int row =
+            static_cast<int>(SendMessageA(Hwnd(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         clickedRow_ = row >= 0 ? row + 1 : 0;
         mouseDown_ = true;
         return Window::OnMessage(msg, wp, lp);

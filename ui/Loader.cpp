@@ -14,21 +14,27 @@
 namespace ui {
 
 DefinitionError::DefinitionError(const std::string& window, int line, const std::string& problem)
-    : std::runtime_error(window + ", line " + std::to_string(line) + ": " + problem), window_(window), line_(line),
-      problem_(problem) {}
+    : std::runtime_error(window + ", line " + std::to_string(line) + ": " + problem), window_(window),
+      line_(line), problem_(problem) {}
 
 // ---- parsing
 
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
-bool IsIdentStart(char c) { return isalpha(static_cast<unsigned char>(c)) != 0; }
-bool IsIdentChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentStart(char c) {
+    return isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool IsIdentChar(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 bool IsIdentifier(std::string_view s) {
     if (s.empty() || !IsIdentStart(s[0])) return false;
@@ -87,9 +93,9 @@ class Parser {
     Parser(const std::string& window, std::string_view text) : window_(window), text_(text) {}
 
     ControlDef Run() {
-        while (NextLine()) Line();
-        if (!stack_.empty())
-            Fail(stack_.back()->line, "Begin " + stack_.back()->name + " has no End");
+        while (NextLine())
+            Line();
+        if (!stack_.empty()) Fail(stack_.back()->line, "Begin " + stack_.back()->name + " has no End");
         if (!done_) Fail(lineNo_, "the definition describes no window");
         return root_;
     }
@@ -122,7 +128,8 @@ class Parser {
     void Begin() {
         std::string_view rest = Trim(line_.substr(5));
         const size_t typeEnd = rest.find_first_of(" \t");
-        const size_t nameEnd = typeEnd == std::string_view::npos ? typeEnd : rest.find_first_of(" \t", typeEnd + 1);
+        const size_t nameEnd =
+            typeEnd == std::string_view::npos ? typeEnd : rest.find_first_of(" \t", typeEnd + 1);
         if (nameEnd == std::string_view::npos) Fail(lineNo_, "Begin needs a type, a name and four numbers");
         ControlDef def;
         def.line = lineNo_;
@@ -138,8 +145,8 @@ class Parser {
         int64_t v[4];
         for (int i = 0; i < 4; ++i) {
             const size_t comma = i < 3 ? s.find(',') : s.size();
-            if (comma == std::string_view::npos || !ParseInt(s.substr(0, comma), v[i]) || v[i] < INT32_MIN / 2 ||
-                v[i] > INT32_MAX / 2)
+            if (comma == std::string_view::npos || !ParseInt(s.substr(0, comma), v[i]) ||
+                v[i] < INT32_MIN / 2 || v[i] > INT32_MAX / 2)
                 Fail(lineNo_, "malformed geometry: Left, Top, Width and Height must be four whole numbers");
             s = i < 3 ? s.substr(comma + 1) : std::string_view();
         }
@@ -182,12 +189,18 @@ class Parser {
     void Value(std::string_view s, DefProperty& prop) {
         int64_t n;
         std::string text;
-        if (s == "True" || s == "False") prop.value = (s == "True");
-        else if (ParseInt(s, n)) prop.value = n;
-        else if (ParseHex(s, n)) prop.value = n, prop.hex = true;
-        else if (ParseQuoted(s, text)) prop.value = text;
-        else if (s.size() > 1 && s[0] == '@' && IsIdentifier(s.substr(1))) prop.value = PictureName{std::string(s.substr(1))};
-        else Fail(lineNo_, "malformed value for " + prop.key + ": " + std::string(s));
+        if (s == "True" || s == "False")
+            prop.value = (s == "True");
+        else if (ParseInt(s, n))
+            prop.value = n;
+        else if (ParseHex(s, n))
+            prop.value = n, prop.hex = true;
+        else if (ParseQuoted(s, text))
+            prop.value = text;
+        else if (s.size() > 1 && s[0] == '@' && IsIdentifier(s.substr(1)))
+            prop.value = PictureName{std::string(s.substr(1))};
+        else
+            Fail(lineNo_, "malformed value for " + prop.key + ": " + std::string(s));
     }
 
     std::string window_;
@@ -202,7 +215,9 @@ class Parser {
 
 } // namespace
 
-ControlDef ParseDefinition(const std::string& window, std::string_view text) { return Parser(window, text).Run(); }
+ControlDef ParseDefinition(const std::string& window, std::string_view text) {
+    return Parser(window, text).Run();
+}
 
 // ---- building
 
@@ -230,7 +245,8 @@ class Builder {
         form.SetName(def.name);
         form.Move(def.rect.left, def.rect.top, def.rect.width, def.rect.height);
         Apply(form, def);
-        for (const ControlDef& child : def.children) Build(form, child);
+        for (const ControlDef& child : def.children)
+            Build(form, child);
     }
 
   private:
@@ -246,10 +262,12 @@ class Builder {
                 if (picture.Empty()) Fail(p.line, "picture " + pic->name + " is missing");
                 bag.Set(p.key, picture, p.line);
             } else {
-                std::visit([&](const auto& v) {
-                    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, PictureName>)
-                        bag.Set(p.key, v, p.line, p.hex);
-                }, p.value);
+                std::visit(
+                    [&](const auto& v) {
+                        if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, PictureName>)
+                            bag.Set(p.key, v, p.line, p.hex);
+                    },
+                    p.value);
             }
         }
         return bag;
@@ -284,8 +302,10 @@ class Builder {
         Apply(c, def);
         auto* holder = dynamic_cast<Container*>(&c);
         const bool holds = holder && holder->ExposesChildren();
-        if (!def.children.empty() && !holds) Fail(def.children.front().line, def.type + " cannot hold controls");
-        for (const ControlDef& child : def.children) Build(*holder, child);
+        if (!def.children.empty() && !holds)
+            Fail(def.children.front().line, def.type + " cannot hold controls");
+        for (const ControlDef& child : def.children)
+            Build(*holder, child);
     }
 
     std::string window_;
@@ -294,7 +314,9 @@ class Builder {
 
 } // namespace
 
-void RegisterControlType(const std::string& type, ControlFactory factory) { Registry()[type] = std::move(factory); }
+void RegisterControlType(const std::string& type, ControlFactory factory) {
+    Registry()[type] = std::move(factory);
+}
 
 void LoadForm(Form& form, const std::string& window, std::string_view text) {
     const ControlDef def = ParseDefinition(window, text);

@@ -47,7 +47,9 @@ const std::string& Picture::Name() const {
     return data_ ? data_->name : none;
 }
 
-SIZE Picture::SizePx() const { return data_ ? data_->size : SIZE{0, 0}; }
+SIZE Picture::SizePx() const {
+    return data_ ? data_->size : SIZE{0, 0};
+}
 
 void Picture::Draw(HDC dc, int x, int y, int cx, int cy) const {
     if (!data_) return;

@@ -11,15 +11,15 @@ const char* KindName(const PropertyBag::Value& v) {
 
 namespace {
 [[noreturn]] void WrongKind(const std::string& key, int line, const PropertyBag::Value& v, const char* want) {
-    throw PropertyError(key, line,
-                        "property " + key + " must be " + want + ", not " + KindName(v));
+    throw PropertyError(key, line, "property " + key + " must be " + want + ", not " + KindName(v));
 }
 
 std::string Quote(const std::string& s) {
     if (s.find_first_of("\r\n") != std::string::npos)
         throw std::logic_error("a stored text cannot hold a line break");
     std::string out = "\"";
-    for (char c : s) out += (c == '"') ? std::string("\"\"") : std::string(1, c);
+    for (char c : s)
+        out += (c == '"') ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
 }
 
@@ -70,8 +70,9 @@ int64_t PropertyBag::ReadNumber(const std::string& key, int64_t def, int64_t lo,
     auto* n = std::get_if<int64_t>(&e->value);
     if (!n) WrongKind(key, e->line, e->value, what);
     if (*n < lo || *n > hi)
-        throw PropertyError(key, e->line, "property " + key + " must be " + what + ", " + std::to_string(*n) +
-                                              " is out of range");
+        throw PropertyError(key, e->line,
+                            "property " + key + " must be " + what + ", " + std::to_string(*n) +
+                                " is out of range");
     return *n;
 }
 
@@ -136,9 +137,12 @@ std::string PropertyBag::Format(const std::string& indent) const {
     std::string out;
     for (const Entry& e : entries_) {
         std::string v;
-        if (auto* b = std::get_if<bool>(&e.value)) v = *b ? "True" : "False";
-        else if (auto* n = std::get_if<int64_t>(&e.value)) v = e.hex ? Hex(*n) : std::to_string(*n);
-        else if (auto* s = std::get_if<std::string>(&e.value)) v = Quote(*s);
+        if (auto* b = std::get_if<bool>(&e.value))
+            v = *b ? "True" : "False";
+        else if (auto* n = std::get_if<int64_t>(&e.value))
+            v = e.hex ? Hex(*n) : std::to_string(*n);
+        else if (auto* s = std::get_if<std::string>(&e.value))
+            v = Quote(*s);
         else {
             const Picture& p = std::get<Picture>(e.value);
             if (p.Name().empty()) throw std::logic_error("picture " + e.key + " has no resource name");

@@ -12,8 +12,8 @@ class TextBox : public Window {
   public:
     explicit TextBox(Container& parent, bool border = true);
 
-    std::function<void()> Change;                              // content changed (typing or Text)
-    std::function<void(int16_t& keyAscii)> KeyPress;           // 0 discards the character
+    std::function<void()> Change;                    // content changed (typing or Text)
+    std::function<void(int16_t& keyAscii)> KeyPress; // 0 discards the character
     std::function<void(int16_t& keyCode, int16_t& shift)> KeyUp;
     std::function<void()> GotFocus;
 

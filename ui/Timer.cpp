@@ -13,7 +13,9 @@ std::set<const Timer*>& Live() {
 }
 } // namespace
 
-Timer::Timer(const Window& owner, UINT intervalMs) : owner_(owner), interval_(intervalMs) { Live().insert(this); }
+Timer::Timer(const Window& owner, UINT intervalMs) : owner_(owner), interval_(intervalMs) {
+    Live().insert(this);
+}
 
 Timer::~Timer() {
     Live().erase(this);

@@ -8,14 +8,16 @@ namespace ui {
 
 namespace {
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return s;
 }
 } // namespace
 
 TreeView::TreeView(Container& parent) : Window(&parent) {
     CreateSystem(WC_TREEVIEWA,
-                 WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                 WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+                     TVS_SHOWSELALWAYS,
                  WS_EX_CLIENTEDGE);
 }
 
@@ -32,7 +34,8 @@ TreeView::Node TreeView::Add(Node parent, const std::string& key, const std::str
     ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     ins.item.pszText = const_cast<char*>(text.c_str());
     ins.item.iImage = ins.item.iSelectedImage = picture > 0 ? picture - 1 : I_IMAGENONE;
-    auto node = reinterpret_cast<Node>(SendMessageA(Hwnd(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    auto node =
+        reinterpret_cast<Node>(SendMessageA(Hwnd(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!node) throw Error(err::kIndexOutOfBounds, "cannot add node " + key);
     data_[node] = {key, picture, 0};
     if (!key.empty()) keys_[Lower(key)] = node;
@@ -40,7 +43,8 @@ TreeView::Node TreeView::Add(Node parent, const std::string& key, const std::str
 }
 
 void TreeView::Forget(Node node) {
-    for (Node c = FirstChild(node); c; c = NextSibling(c)) Forget(c);
+    for (Node c = FirstChild(node); c; c = NextSibling(c))
+        Forget(c);
     auto it = data_.find(node);
     if (it == data_.end()) return;
     if (!it->second.key.empty()) keys_.erase(Lower(it->second.key));
@@ -63,13 +67,20 @@ TreeView::Node TreeView::Find(const std::string& key) const {
     return it == keys_.end() ? nullptr : it->second;
 }
 
-TreeView::Node TreeView::Root() const { return TreeView_GetRoot(Hwnd()); }
-TreeView::Node TreeView::FirstChild(Node node) const { return TreeView_GetChild(Hwnd(), node); }
-TreeView::Node TreeView::NextSibling(Node node) const { return TreeView_GetNextSibling(Hwnd(), node); }
+TreeView::Node TreeView::Root() const {
+    return TreeView_GetRoot(Hwnd());
+}
+TreeView::Node TreeView::FirstChild(Node node) const {
+    return TreeView_GetChild(Hwnd(), node);
+}
+TreeView::Node TreeView::NextSibling(Node node) const {
+    return TreeView_GetNextSibling(Hwnd(), node);
+}
 
 int TreeView::ChildCount(Node node) const {
     int n = 0;
-    for (Node c = FirstChild(node); c; c = NextSibling(c)) ++n;
+    for (Node c = FirstChild(node); c; c = NextSibling(c))
+        ++n;
     return n;
 }
 
@@ -132,9 +143,15 @@ void TreeView::SetExpanded(Node node, bool open) {
     ShowPicture(node);
 }
 
-void TreeView::Select(Node node) { TreeView_SelectItem(Hwnd(), node); }
-TreeView::Node TreeView::Selected() const { return TreeView_GetSelection(Hwnd()); }
-void TreeView::EnsureVisible(Node node) { TreeView_EnsureVisible(Hwnd(), node); }
+void TreeView::Select(Node node) {
+    TreeView_SelectItem(Hwnd(), node);
+}
+TreeView::Node TreeView::Selected() const {
+    return TreeView_GetSelection(Hwnd());
+}
+void TreeView::EnsureVisible(Node node) {
+    TreeView_EnsureVisible(Hwnd(), node);
+}
 
 LRESULT TreeView::Expanding(Node node, UINT action) {
     if (!(action & TVE_EXPAND) || !Expand) return FALSE;
@@ -157,9 +174,12 @@ LRESULT TreeView::OnNotify(NMHDR* hdr, bool& handled) {
     handled = true;
     auto* nm = reinterpret_cast<NMTREEVIEWA*>(hdr);
     switch (hdr->code) {
-    case NM_CLICK: ClickAt(); return 0;
+    case NM_CLICK:
+        ClickAt();
+        return 0;
     case TVN_ITEMEXPANDINGA:
-    case TVN_ITEMEXPANDINGW: return Expanding(nm->itemNew.hItem, nm->action);
+    case TVN_ITEMEXPANDINGW:
+        return Expanding(nm->itemNew.hItem, nm->action);
     case TVN_ITEMEXPANDEDA:
     case TVN_ITEMEXPANDEDW:
         ShowPicture(nm->itemNew.hItem);

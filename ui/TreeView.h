@@ -65,7 +65,7 @@ class TreeView : public Window {
 
     std::map<Node, Data> data_;
     std::map<std::string, Node> keys_; // lower-cased key
-    Node expanding_ = nullptr;          // the node whose Expand handler runs
+    Node expanding_ = nullptr;         // the node whose Expand handler runs
     bool cancelExpand_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 namespace ui {
 
-UserControl::UserControl(Container& parent) : Container(&parent) { CreateOwn(WS_VISIBLE | WS_TABSTOP, 0); }
+UserControl::UserControl(Container& parent) : Container(&parent) {
+    CreateOwn(WS_VISIBLE | WS_TABSTOP, 0);
+}
 
 void UserControl::ReadDefinition(const PropertyBag& bag) {
     SetVisible(bag.ReadBool("Visible", true));

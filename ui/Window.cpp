@@ -29,10 +29,13 @@ void RegisterOwnClass(WNDPROC proc) {
 int MouseButtonOf(UINT msg) {
     switch (msg) {
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: return 2;
+    case WM_RBUTTONUP:
+        return 2;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: return 4;
-    default: return 1;
+    case WM_MBUTTONUP:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -52,7 +55,9 @@ Window::~Window() {
     }
 }
 
-Window* Window::FromHandle(HWND hwnd) { return static_cast<Window*>(GetPropA(hwnd, kProp)); }
+Window* Window::FromHandle(HWND hwnd) {
+    return static_cast<Window*>(GetPropA(hwnd, kProp));
+}
 
 HWND Window::ParentHwnd() const {
     auto* p = static_cast<Window*>(Parent());
@@ -74,8 +79,8 @@ void Window::CreateOwn(DWORD style, DWORD exStyle, const std::string& title) {
 }
 
 void Window::CreateSystem(const char* className, DWORD style, DWORD exStyle) {
-    HWND h = CreateWindowExA(exStyle, className, "", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, ParentHwnd(),
-                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(exStyle, className, "", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                             ParentHwnd(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!h) throw std::runtime_error(std::string("cannot create a ") + className + " window");
     Attach(h);
     subclassed_ = SetWindowSubclass(h, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -128,7 +133,8 @@ LRESULT Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == WM_KILLFOCUS) {
         const LRESULT r = DefProc(msg, wp, lp);
-        for (Control* c = this; c; c = c->Parent()) c->FocusMovedTo(reinterpret_cast<HWND>(wp));
+        for (Control* c = this; c; c = c->Parent())
+            c->FocusMovedTo(reinterpret_cast<HWND>(wp));
         return r;
     }
     return DefProc(msg, wp, lp);
@@ -138,8 +144,8 @@ void Window::Move(int left, int top, int width, int height) {
     const bool resized = width != rect_.width || height != rect_.height;
     Control::Move(left, top, width, height);
     const RECT r = ToPixels(rect_);
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, std::max(0L, r.right - r.left), std::max(0L, r.bottom - r.top),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, std::max(0L, r.right - r.left),
+                 std::max(0L, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
     if (resized) OnResize();
 }
 
@@ -153,18 +159,24 @@ void Window::SetEnabled(bool v) {
     EnableWindow(hwnd_, v);
 }
 
-void Window::SetFocus() { ::SetFocus(hwnd_); }
+void Window::SetFocus() {
+    ::SetFocus(hwnd_);
+}
 
 bool Window::ContainsFocus() const {
     HWND f = GetFocus();
     return f && (f == hwnd_ || IsChild(hwnd_, f));
 }
 
-void Window::Redraw() const { InvalidateRect(hwnd_, nullptr, FALSE); }
+void Window::Redraw() const {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 // ---- Container
 
-Container::~Container() { Clear(); }
+Container::~Container() {
+    Clear();
+}
 
 Control& Container::Adopt(std::unique_ptr<Control> c, std::string name) {
     c->SetName(std::move(name));
@@ -175,7 +187,8 @@ Control& Container::Adopt(std::unique_ptr<Control> c, std::string name) {
 void Container::Clear() {
     pressed_ = nullptr;
     // Last added first, so that nothing outlives what was made before it.
-    while (!children_.empty()) children_.pop_back();
+    while (!children_.empty())
+        children_.pop_back();
 }
 
 Control* Container::Find(const std::string& name) const {
@@ -258,7 +271,8 @@ LRESULT Container::MouseButton(UINT msg, WPARAM, LPARAM lp) {
     if (down) {
         SetCapture(Hwnd());
         if (msg == WM_LBUTTONDOWN) pressed_ = hit;
-        if (!hit) OnMouseDown(button, shift, x, y);
+        if (!hit)
+            OnMouseDown(button, shift, x, y);
         else if (hit->MouseDown) {
             auto handler = hit->MouseDown; // the handler may replace itself
             handler(button, shift, x - hit->Left(), y - hit->Top());
@@ -307,14 +321,18 @@ LRESULT Container::Reflect(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
 
 LRESULT Container::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT: Paint(); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: return MouseButton(msg, wp, lp);
+    case WM_MBUTTONUP:
+        return MouseButton(msg, wp, lp);
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == Hwnd() && SetCursorFor(lp)) return TRUE;
         break;

@@ -12,13 +12,13 @@ namespace controlstest {
 
 class FakeFolders : public controls::FolderSource {
   public:
-    std::vector<std::string> drives;          // entries as the drive list gives them
-    std::map<std::string, UINT> types;        // entry -> GetDriveTypeA answer (default fixed)
+    std::vector<std::string> drives;                         // entries as the drive list gives them
+    std::map<std::string, UINT> types;                       // entry -> GetDriveTypeA answer (default fixed)
     std::map<std::string, std::vector<std::string>> folders; // "C:\" -> {"C:\Temp", ...}
-    std::set<std::string> notReady;           // folders ("E:\") whose drive is not ready
-    std::set<std::string> unreadable;         // folders whose listing fails with error 70
-    int drivesFailure = 0;                    // when set, listing the drives fails with it
-    std::vector<std::string> listed;          // every folder asked for, in order
+    std::set<std::string> notReady;                          // folders ("E:\") whose drive is not ready
+    std::set<std::string> unreadable;                        // folders whose listing fails with error 70
+    int drivesFailure = 0;                                   // when set, listing the drives fails with it
+    std::vector<std::string> listed;                         // every folder asked for, in order
 
     std::vector<std::string> DriveEntries() override {
         if (drivesFailure) throw ui::Error(drivesFailure, "Permission denied");

@@ -42,7 +42,8 @@ class TestWindow : public ::testing::Test {
 
     ImageCombo& FilledCombo() {
         auto& c = form.Get<ImageCombo>("cmbLanguages");
-        for (const char* p : {"TREE_FLOPPY", "TREE_DISK", "TREE_CD"}) flags.Add(ui::Picture::FromResource(p));
+        for (const char* p : {"TREE_FLOPPY", "TREE_DISK", "TREE_CD"})
+            flags.Add(ui::Picture::FromResource(p));
         c.SetImageList(flags);
         c.AddItem("English", 1, 1);
         c.AddItem("Espa\xF1ol", 2, 2);
@@ -292,7 +293,8 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     ASSERT_TRUE(PumpUntil([&] { return tf.Path() == "E:"; }));
     tf.SetPath("X:\\");
     Keys(tv.Hwnd(), "Right");
-    ASSERT_TRUE(PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 1; }));
     Pump(100);
     EXPECT_FALSE(tv.Expanded(e));
     EXPECT_EQ(tv.ChildCount(e), 1);
@@ -300,7 +302,8 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     EXPECT_EQ(tf.Path(), "X:\\");
     EXPECT_TRUE(boxes.empty());
     Keys(tv.Hwnd(), "Right"); // and it can be tried again
-    ASSERT_TRUE(PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 2; }));
 
     // A subfolder that cannot be listed ends the opening: it is shown, the later ones are not.
     ClickAt(NodePoint(tv, tv.Find("D:")));
@@ -318,7 +321,8 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     ClickAt(NodePoint(tv, tv.Find("F:")));
     ASSERT_TRUE(PumpUntil([&] { return tf.Path() == "F:"; }));
     Keys(tv.Hwnd(), "Right");
-    ASSERT_TRUE(PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "F:\\") == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "F:\\") == 1; }));
     Pump(100);
     EXPECT_TRUE(tv.Expanded(tv.Find("F:")));
     EXPECT_EQ(tv.ChildCount(tv.Find("F:")), 1);
@@ -349,7 +353,8 @@ TEST_F(TestWindow, ScreenshotShowsEverySkin) {
     c.SetSelectedIndex("1");
     form.Get<Boton>("cmdSalir").SetEnabled(false);
     auto& bar = form.Get<Barra>("barInstall");
-    for (int i = 0; i < 12; ++i) bar.Step();
+    for (int i = 0; i < 12; ++i)
+        bar.Step();
     Pump(300);
     uitest::Screenshot shot;
     uitest::SavePng("controls_screenshot.png");
@@ -390,7 +395,7 @@ TEST_F(TestWindow, ScreenshotShowsEverySkin) {
     EXPECT_GT(shot.Count(boxArea, green), 5);
 
     const RECT textArea = area(form.Get<Texto>("txtPath"));
-    EXPECT_EQ(shot.Pixel({textArea.left, textArea.top + 5}), RGB(0x85, 0xAB, 0xE4));   // outline &HE4AB85
+    EXPECT_EQ(shot.Pixel({textArea.left, textArea.top + 5}), RGB(0x85, 0xAB, 0xE4));     // outline &HE4AB85
     EXPECT_EQ(shot.Pixel({textArea.left + 2, textArea.top + 5}), RGB(0xD8, 0xE4, 0xF8)); // margin &HF8E4D8
 }
 

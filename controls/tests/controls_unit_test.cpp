@@ -53,7 +53,9 @@ template <class T> const T& Part(const ui::Container& c, const char* name) {
     return *p;
 }
 
-ui::Picture Res(const char* name) { return ui::Picture::FromResource(name); }
+ui::Picture Res(const char* name) {
+    return ui::Picture::FromResource(name);
+}
 
 // ---- forced sizes
 
@@ -152,7 +154,8 @@ TEST_F(Host, BotonLoadsStoredDisabledStateWithItsIcon) {
     Announce(b);
     b.ReadProperties(bag);
     EXPECT_EQ(bag.ReadLog(), (std::vector<std::string>{"Text", "Enabled", "IconEnabled", "IconDisabled"}));
-    EXPECT_EQ(announced, (std::vector<std::string>{"IconEnabled", "IconDisabled"})); // Text, Enabled go straight in
+    EXPECT_EQ(announced,
+              (std::vector<std::string>{"IconEnabled", "IconDisabled"})); // Text, Enabled go straight in
     EXPECT_EQ(b.Text(), "Texto");
     EXPECT_FALSE(b.Enabled());
     EXPECT_EQ(Part<ui::Label>(b, "lblTexto").ForeColor(), 0x888888u);
@@ -165,13 +168,16 @@ TEST_F(Host, BotonLoadsStoredDisabledStateWithItsIcon) {
 class Combo : public Host {
   protected:
     Combo() : combo(Make<ImageCombo>(2655, 255)), flags(16) {
-        for (const char* p : {"TREE_FLOPPY", "TREE_DISK", "TREE_CD"}) flags.Add(Res(p));
+        for (const char* p : {"TREE_FLOPPY", "TREE_DISK", "TREE_CD"})
+            flags.Add(Res(p));
         combo.ReadProperties(ui::PropertyBag{});
         combo.SetImageList(flags);
         combo.AddItem("English", 1, 1);
         combo.AddItem("Espa\xF1ol", 2, 2);
         combo.AddItem("Portugu\xEAs", 3, 3);
-        combo.IndexChanged = [this] { log.push_back("IndexChanged " + combo.SelectedIndex() + " " + combo.Text()); };
+        combo.IndexChanged = [this] {
+            log.push_back("IndexChanged " + combo.SelectedIndex() + " " + combo.Text());
+        };
         combo.PropertyChangedHook = [this](const std::string& n) { log.push_back(n); };
     }
     ImageCombo& combo;
@@ -209,8 +215,8 @@ TEST_F(Combo, BadIndexWritesFailAsTheListDoes) {
         const char* indexAfter; // stored before the failure, or unchanged
     };
     const Case cases[] = {
-        {"abc", ui::err::kTypeMismatch, "0"}, {"", ui::err::kTypeMismatch, "0"},
-        {"40000", ui::err::kOverflow, "0"},   {"-32769", ui::err::kOverflow, "0"},
+        {"abc", ui::err::kTypeMismatch, "0"},   {"", ui::err::kTypeMismatch, "0"},
+        {"40000", ui::err::kOverflow, "0"},     {"-32769", ui::err::kOverflow, "0"},
         {"3", ui::err::kIndexOutOfBounds, "3"}, {"32767", ui::err::kOverflow, "32767"},
     };
     for (const Case& c : cases) {
@@ -224,7 +230,8 @@ TEST_F(Combo, BadIndexWritesFailAsTheListDoes) {
         EXPECT_EQ(combo.Text(), "       English") << c.value;
         combo.SetSelectedIndex("0");
     }
-    for (const std::string& entry : log) EXPECT_EQ(entry.find("IndexChanged 3"), std::string::npos);
+    for (const std::string& entry : log)
+        EXPECT_EQ(entry.find("IndexChanged 3"), std::string::npos);
 }
 
 TEST_F(Combo, ItemMethodsChangeNeitherSelectionNorText) {
@@ -235,8 +242,8 @@ TEST_F(Combo, ItemMethodsChangeNeitherSelectionNorText) {
     EXPECT_EQ(combo.Text(), "       Portugu\xEAs");
     EXPECT_TRUE(log.empty());
     EXPECT_THROW(combo.DeleteItem(5), ui::Error);
-    EXPECT_THROW(combo.AddItem("x", 4, 1), ui::Error);  // beyond count + 1
-    EXPECT_THROW(combo.AddItem("x", 1, 9), ui::Error);  // no such picture
+    EXPECT_THROW(combo.AddItem("x", 4, 1), ui::Error); // beyond count + 1
+    EXPECT_THROW(combo.AddItem("x", 1, 9), ui::Error); // no such picture
     EXPECT_EQ(combo.List().Count(), 2);
 }
 
@@ -282,7 +289,8 @@ TEST_F(Host, BarraSweepsAndWrapsAtItsWidth) {
     EXPECT_EQ(seen.front(), 165);
     EXPECT_EQ(seen[42], 4365);
     EXPECT_EQ(seen[43], 65); // the 44th tick wraps
-    for (size_t i = 1; i < 43; ++i) EXPECT_EQ(seen[i], seen[i - 1] + 100);
+    for (size_t i = 1; i < 43; ++i)
+        EXPECT_EQ(seen[i], seen[i - 1] + 100);
 }
 
 TEST_F(Host, BarraLayoutAndNarrowBars) {
@@ -292,7 +300,8 @@ TEST_F(Host, BarraLayoutAndNarrowBars) {
     EXPECT_EQ(Part<ui::Image>(bar, "Left").Bounds(), (ui::RectTw{0, 0, 90, 210}));
     EXPECT_EQ(Part<ui::Image>(bar, "Bar").Bounds(), (ui::RectTw{65, 60, 150, 90}));
 
-    for (int i = 0; i < 10; ++i) bar.Step();
+    for (int i = 0; i < 10; ++i)
+        bar.Step();
     bar.SetWidth(1000); // a resize moves the wrap, not the block
     EXPECT_EQ(bar.BlockLeft(), 1065);
     bar.Step();
@@ -375,8 +384,9 @@ TEST_F(Host, TextoLoadsInItsOrder) {
     ui::PropertyBag bag;
     bag.Set("BackColor", int64_t{0xF8E4D8});
     t.ReadProperties(bag);
-    EXPECT_EQ(bag.ReadLog(), (std::vector<std::string>{"Text", "MaxLength", "Enabled", "Locked", "BorderColor",
-                                                       "BackColor", "ForeColor", "BackColor"}));
+    EXPECT_EQ(bag.ReadLog(),
+              (std::vector<std::string>{"Text", "MaxLength", "Enabled", "Locked", "BorderColor", "BackColor",
+                                        "ForeColor", "BackColor"}));
     EXPECT_EQ(static_cast<const ui::Container&>(t).BackColor(), 0xF8E4D8u);
 }
 
@@ -466,7 +476,8 @@ TEST_F(Host, SavedSettingsLoadBackToTheSameStateAndDefaultsAreNotWritten) {
         SCOPED_TRACE(rt.type);
         // Defaults: a control loaded from nothing saves nothing.
         ui::Form fresh;
-        const std::string def = std::string("Begin Form f 0, 0, 6000, 3000\n  Begin ") + rt.type + " c 0, 0, 3000, 405\n  End\nEnd\n";
+        const std::string def = std::string("Begin Form f 0, 0, 6000, 3000\n  Begin ") + rt.type +
+                                " c 0, 0, 3000, 405\n  End\nEnd\n";
         ui::LoadForm(fresh, "f", def);
         auto& blank = fresh.Get<ui::UserControl>("c");
         ui::PropertyBag none;
@@ -517,7 +528,8 @@ TEST_F(Tree, DrivesBecomeRootNodesWithPlaceholders) {
         const char* text;
         int picture;
     };
-    const Want want[] = {{"A:", "A:", 1}, {"C:", "C: [DATA]", 2}, {"D:", "D:", 2}, {"E:", "E:", 3}, {"F:", "F:", 2}};
+    const Want want[] = {
+        {"A:", "A:", 1}, {"C:", "C: [DATA]", 2}, {"D:", "D:", 2}, {"E:", "E:", 3}, {"F:", "F:", 2}};
     ui::TreeView::Node n = tv.Root();
     for (const Want& w : want) {
         ASSERT_NE(n, nullptr) << w.key;
@@ -536,7 +548,8 @@ TEST_F(Tree, DrivesBecomeRootNodesWithPlaceholders) {
 
 TEST(DrivePicture, ByDriveType) {
     const std::pair<UINT, int> cases[] = {{2, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 3}, {5, 3}, {6, 3}};
-    for (auto [type, picture] : cases) EXPECT_EQ(DrivePicture(type), picture) << type;
+    for (auto [type, picture] : cases)
+        EXPECT_EQ(DrivePicture(type), picture) << type;
 }
 
 TEST_F(Tree, DriveListFailureShowsErrorAndKeepsEarlierDrives) {
@@ -573,7 +586,7 @@ TEST_F(Tree, PathWritesAndSetPathSelectExistingNodesOnly) {
     const Case cases[] = {
         {"C:\\Program Files", "C:\\Program Files\\", "C:"}, // no node below C: yet
         {"a:\\", "a:\\", "A:"},
-        {"", "\\", "A:"},                                     // selects nothing
+        {"", "\\", "A:"}, // selects nothing
         {"C:\\Windows\\System32\\", "C:\\Windows\\System32\\", "C:"},
     };
     for (const Case& c : cases) {
@@ -591,15 +604,19 @@ TEST(PlatformFolders, DriveEntriesAndFolderListing) {
     const std::vector<std::string> drives = source->DriveEntries();
     ASSERT_FALSE(drives.empty());
     const std::regex entry(R"([a-z]:( \[.+\])?)");
-    for (const std::string& d : drives) EXPECT_TRUE(std::regex_match(d, entry)) << d;
-    EXPECT_NE(std::find_if(drives.begin(), drives.end(), [](const std::string& d) { return d.rfind("c:", 0) == 0; }),
+    for (const std::string& d : drives)
+        EXPECT_TRUE(std::regex_match(d, entry)) << d;
+    EXPECT_NE(std::find_if(drives.begin(), drives.end(),
+                           [](const std::string& d) { return d.rfind("c:", 0) == 0; }),
               drives.end());
 
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string root = std::string(temp) + "qvtree" + std::to_string(GetCurrentProcessId());
-    for (const char* sub : {"", "\\Beta", "\\Alpha", "\\Alpha\\Inner"}) CreateDirectoryA((root + sub).c_str(), nullptr);
-    CloseHandle(CreateFileA((root + "\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    for (const char* sub : {"", "\\Beta", "\\Alpha", "\\Alpha\\Inner"})
+        CreateDirectoryA((root + sub).c_str(), nullptr);
+    CloseHandle(
+        CreateFileA((root + "\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
 
     std::vector<std::string> subs = source->Subfolders(root + "\\");
     std::sort(subs.begin(), subs.end());
@@ -612,7 +629,8 @@ TEST(PlatformFolders, DriveEntriesAndFolderListing) {
         EXPECT_EQ(e.Number(), ui::err::kPathNotFound);
     }
     DeleteFileA((root + "\\file.txt").c_str());
-    for (const char* sub : {"\\Alpha\\Inner", "\\Alpha", "\\Beta", ""}) RemoveDirectoryA((root + sub).c_str());
+    for (const char* sub : {"\\Alpha\\Inner", "\\Alpha", "\\Beta", ""})
+        RemoveDirectoryA((root + sub).c_str());
 }
 
 } // namespace

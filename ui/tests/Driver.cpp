@@ -23,14 +23,15 @@ std::string UnixCwd() {
 // waits on a pipe that it holds.
 int RunUnix(const std::string& program, const std::string& args) {
     static int serial = 0;
-    const std::string marker = "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(++serial);
-    std::string cmd = "Z:\\bin\\sh -c \"/usr/bin/" + program + " " + args + " >/dev/null 2>&1; echo $? >" +
-                      marker + "\"";
+    const std::string marker =
+        "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    std::string cmd =
+        "Z:\\bin\\sh -c \"/usr/bin/" + program + " " + args + " >/dev/null 2>&1; echo $? >" + marker + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     std::string winMarker = "Z:" + marker;
@@ -129,6 +130,8 @@ int Screenshot::Count(const RECT& r, COLORREF colour) const {
     return n;
 }
 
-void SavePng(const std::string& file) { RunUnix("import", "-window root " + UnixCwd() + "/" + file); }
+void SavePng(const std::string& file) {
+    RunUnix("import", "-window root " + UnixCwd() + "/" + file);
+}
 
 } // namespace uitest

@@ -8,8 +8,10 @@
 namespace {
 
 TEST(Twips, ToPixelsAtTheEdge) {
-    const std::pair<int, int> cases[] = {{0, 0}, {15, 1}, {405, 27}, {65, 4}, {165, 11}, {7, 0}, {8, 1}, {-15, -1}, {-8, -1}};
-    for (auto [tw, px] : cases) EXPECT_EQ(ui::TwipsToPx(tw), px) << tw;
+    const std::pair<int, int> cases[] = {{0, 0}, {15, 1}, {405, 27}, {65, 4}, {165, 11},
+                                         {7, 0}, {8, 1},  {-15, -1}, {-8, -1}};
+    for (auto [tw, px] : cases)
+        EXPECT_EQ(ui::TwipsToPx(tw), px) << tw;
     EXPECT_EQ(ui::PxToTwips(27), 405);
 }
 

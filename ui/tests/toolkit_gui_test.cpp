@@ -34,7 +34,9 @@ void RegisterProbe() {
     ui::RegisterControlType("Probe", [](ui::Container& p) { return std::make_unique<Probe>(p); });
 }
 
-std::string Window(const std::string& body) { return "Begin Form frmProbe 0, 0, 3000, 3000\n" + body + "End\n"; }
+std::string Window(const std::string& body) {
+    return "Begin Form frmProbe 0, 0, 3000, 3000\n" + body + "End\n";
+}
 
 TEST(LoadForm, BuildsControlsAndHandsUserControlsTheirProperties) {
     ui::Init();
@@ -48,7 +50,8 @@ TEST(LoadForm, BuildsControlsAndHandsUserControlsTheirProperties) {
                         "    Begin Probe p 15, 30, 450, 600\n      On = True\n      Count = -3\n"
                         "      Icon = @PIC16\n      Visible = False\n    End\n"
                         "  End\n"
-                        "  Begin ImageList ilFlags 0, 0, 0, 0\n    ListImage1 = @PIC16\n    ListImage2 = @PIC16\n  End\n"));
+                        "  Begin ImageList ilFlags 0, 0, 0, 0\n    ListImage1 = @PIC16\n    ListImage2 = "
+                        "@PIC16\n  End\n"));
     EXPECT_TRUE(loaded);
     EXPECT_EQ(form.Get<ui::ImageList>("ilFlags").Count(), 2);
     EXPECT_EQ(form.Caption(), "Probe");
@@ -76,16 +79,20 @@ TEST(LoadForm, BadDefinitionsFailWithWindowLineAndProblemAndLeaveNoControls) {
         {"  Begin Butn b 0, 0, 100, 100\n  End\n", 2, "unknown control type \"Butn\""},
         {"  Begin Image i 0, 0, 100, 100\n    Picture = @NO_SUCH_PICTURE\n  End\n", 3,
          "picture NO_SUCH_PICTURE is missing"},
-        {"  Begin Probe p 0, 0, 100, 100\n    On = \"yes\"\n  End\n", 3, "property On must be True or False, not a text"},
+        {"  Begin Probe p 0, 0, 100, 100\n    On = \"yes\"\n  End\n", 3,
+         "property On must be True or False, not a text"},
         {"  Begin Probe p 0, 0, 100, 100\n    Count = 70000\n  End\n", 3, "70000 is out of range"},
         {"  Begin Probe p 0, 0, 100, 100\n    Icon = 5\n  End\n", 3, "must be a picture, not a number"},
         {"  Begin Probe p 0, 0, 100, 100\n    Colour = 5\n  End\n", 3, "Probe p has no property Colour"},
         {"  Begin Label l 0, 0, 100, 100\n    Alignment = 7\n  End\n", 3, "Alignment must be 0, 1 or 2"},
         {"  Begin Label a 0, 0, 100, 100\n  End\n  Begin Label a 0, 0, 100, 100\n  End\n", 4, "used twice"},
         {"  Begin ImageList il 0, 0, 0, 0\n    ImageWidth = 0\n  End\n", 3, "ImageWidth must be 1 to 256"},
-        {"  Begin ImageList il 0, 0, 0, 0\n    ListImage1 = @PIC13\n  End\n", 3, "PIC13 is not 16 pixels square"},
-        {"  Begin Label l 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3, "cannot hold controls"},
-        {"  Begin Probe p 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3, "cannot hold controls"},
+        {"  Begin ImageList il 0, 0, 0, 0\n    ListImage1 = @PIC13\n  End\n", 3,
+         "PIC13 is not 16 pixels square"},
+        {"  Begin Label l 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3,
+         "cannot hold controls"},
+        {"  Begin Probe p 0, 0, 100, 100\n    Begin Label m 0, 0, 1, 1\n    End\n  End\n", 3,
+         "cannot hold controls"},
     };
     for (const Case& c : cases) {
         ui::Form form;
@@ -135,7 +142,7 @@ TEST_F(HitWindow, ClicksReachTheTopmostEnabledControl) {
     const Case cases[] = {
         {"lblTop", {"MouseDown lblTop 1 150,150", "Click lblTop"}},
         {"lblDisabled", {"MouseDown imgBottom 1 900,150", "Click imgBottom"}}, // falls through
-        {"shpOutline", {"MouseDown form 3150,750"}},                         // shapes take no mouse
+        {"shpOutline", {"MouseDown form 3150,750"}},                           // shapes take no mouse
         {"lblInFrame", {"MouseDown lblInFrame 1 150,150", "Click lblInFrame"}},
     };
     for (const Case& c : cases) {
