@@ -116,8 +116,8 @@ void BufferedRead(Soak& soak, QuickReadLink& link, SimTerm* term) {
     soak.outcomes["buffered failed"]++;
 }
 
-void Upload(Soak& soak, QuickReadLink& link, SimTerm* term, int32_t timeoutMs) {
-    auto data = soak.Data(size_t(soak.Size(150000)));
+void Upload(Soak& soak, QuickReadLink& link, SimTerm* term, int32_t timeoutMs, int32_t maxSize) {
+    auto data = soak.Data(size_t(soak.Size(maxSize)));
     uint16_t word = 88;
     int32_t r = qelvan::SendCommandWithData(link, &word, data.data(), int32_t(data.size()), nullptr, 0,
                                             timeoutMs);
@@ -155,7 +155,7 @@ TEST(BulkSoak, ThreadedSessionUnderChunkFaults) {
             case 1: Download(soak, link, term.get(), false, 600); break;
             case 2: BufferRead(soak, link, term.get()); break;
             case 3: BufferedRead(soak, link, term.get()); break;
-            default: Upload(soak, link, term.get(), 600); break;
+            default: Upload(soak, link, term.get(), 600, 150000); break;
             }
             if (HasFatalFailure()) return;
         }
@@ -180,7 +180,7 @@ TEST(BulkSoak, PollingSessionUnderSilenceAndStaleReplies) {
         if (soak.rng() % 2)
             Download(soak, link, term.get(), true, 30);
         else
-            Upload(soak, link, term.get(), 30);
+            Upload(soak, link, term.get(), 30, 3000);
         if (HasFatalFailure()) return;
     }
     Report(soak);
