@@ -103,7 +103,9 @@ void EventReset(Event ev) {
 Wait EventWait(Event ev, uint32_t timeoutMs) {
     timespec deadline = DeadlineAfter(timeoutMs);
     pthread_mutex_lock(&ev->mutex);
-    int rc = 0;
+    // A poll must not enter the kernel: a timed wait that expires at once
+    // still costs the timer's slack, tens of microseconds.
+    int rc = timeoutMs == 0 ? ETIMEDOUT : 0;
     while (!ev->set && rc == 0) rc = pthread_cond_timedwait(&ev->cond, &ev->mutex, &deadline);
     bool set = ev->set;
     pthread_mutex_unlock(&ev->mutex);

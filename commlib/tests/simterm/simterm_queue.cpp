@@ -19,22 +19,34 @@ std::vector<uint8_t> TakeSpare(SimTerm* term) {
 
 } // namespace
 
-void Enqueue(SimTerm* term, const uint8_t* bytes, size_t length, int32_t delayMs) {
+namespace {
+
+// Inserts a packet by due time and wakes a pending read; the lock is held.
+void InsertLocked(SimTerm* term, std::vector<uint8_t> bytes, int32_t delayMs) {
     auto due = Clock::now() + std::chrono::milliseconds(std::max(delayMs, 0));
+    auto at = std::upper_bound(term->queue.begin(), term->queue.end(), due,
+                               [](Clock::time_point t, const Outgoing& o) { return t < o.due; });
+    term->queue.insert(at, Outgoing{due, std::move(bytes)});
+    term->cv.notify_all();
+}
+
+} // namespace
+
+// Packet buffers are recycled, so that a steady exchange allocates nothing here.
+void Enqueue(SimTerm* term, const uint8_t* bytes, size_t length, int32_t delayMs) {
     std::lock_guard<std::mutex> lock(term->mu);
     std::vector<uint8_t> v = TakeSpare(term);
     v.assign(bytes, bytes + length);
-    auto at = std::upper_bound(term->queue.begin(), term->queue.end(), due,
-                               [](Clock::time_point t, const Outgoing& o) { return t < o.due; });
-    term->queue.insert(at, Outgoing{due, std::move(v)});
-    term->cv.notify_all();
+    InsertLocked(term, std::move(v), delayMs);
 }
 
 void EnqueuePacket(SimTerm* term, uint16_t command, uint16_t sessionIdWord, uint16_t replyNumber,
                    const void* data, size_t dataLength, int32_t delayMs) {
-    std::vector<uint8_t> packet(qelvan::kHeaderSize + dataLength);
-    qelvan::BuildPacket(packet.data(), packet.size(), command, sessionIdWord, replyNumber, data, dataLength);
-    Enqueue(term, packet.data(), packet.size(), delayMs);
+    std::lock_guard<std::mutex> lock(term->mu);
+    std::vector<uint8_t> v = TakeSpare(term);
+    v.resize(qelvan::kHeaderSize + dataLength);
+    qelvan::BuildPacket(v.data(), v.size(), command, sessionIdWord, replyNumber, data, dataLength);
+    InsertLocked(term, std::move(v), delayMs);
 }
 
 void EnqueueScripted(SimTerm* term, const SimReply& reply, const uint8_t* request) {
