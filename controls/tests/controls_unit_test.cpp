@@ -57,6 +57,63 @@ ui::Picture Res(const char* name) {
     return ui::Picture::FromResource(name);
 }
 
+// ---- artwork
+
+// Reads a bitmap's pixels as 0x00RRGGBB.
+std::vector<uint32_t> Pixels(const ui::Picture& p) {
+    const SIZE s = p.SizePx();
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s.cx;
+    bi.bmiHeader.biHeight = -s.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> px(s.cx * s.cy);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, p.Bitmap(), 0, s.cy, px.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    for (uint32_t& v : px)
+        v &= 0xFFFFFF;
+    return px;
+}
+
+TEST(Artwork, SizesAndCleanMagentaCutOut) {
+    struct Art {
+        const char* name;
+        int w, h;
+    };
+    const Art art[] = {
+        {"BOTON_LEFT", 8, 27},        {"BOTON_MIDDLE", 1, 27},   {"BOTON_RIGHT", 9, 27},
+        {"COMBO_ARROW", 17, 17},      {"COMBO_LEFT", 5, 17},     {"BARRA_LEFT", 6, 14},
+        {"BARRA_CENTER", 1, 14},      {"BARRA_RIGHT", 6, 14},    {"BARRA_BLOCK", 10, 6},
+        {"CHECK_ON", 13, 13},         {"CHECK_OFF", 13, 13},     {"TREE_FLOPPY", 16, 16},
+        {"TREE_DISK", 16, 16},        {"TREE_CD", 16, 16},       {"TREE_FOLDER", 16, 16},
+        {"TREE_FOLDER_OPEN", 16, 16}, {"ICON_FOLDER", 18, 18},   {"ICON_FOLDER_OFF", 18, 18},
+        {"ICON_BACK", 18, 18},        {"ICON_BACK_OFF", 18, 18}, {"ICON_NEXT", 18, 18},
+        {"ICON_NEXT_OFF", 18, 18},    {"ICON_EXIT", 18, 18},     {"ICON_EXIT_OFF", 18, 18},
+        {"ICON_TICK", 18, 18},        {"ICON_TICK_OFF", 18, 18},
+    };
+    for (const Art& a : art) {
+        const ui::Picture p = Res(a.name);
+        ASSERT_FALSE(p.Empty()) << a.name;
+        EXPECT_EQ(p.SizePx().cx, a.w) << a.name;
+        EXPECT_EQ(p.SizePx().cy, a.h) << a.name;
+        const std::string name = a.name;
+        const bool disabledTwin = name.starts_with("ICON_") && name.ends_with("_OFF");
+        for (uint32_t v : Pixels(p)) {
+            const int r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            if (v == 0xFF00FF) continue;
+            // no blend of magenta into its neighbours: a cut-out pixel is exactly magenta
+            EXPECT_FALSE(r > 0xC0 && b > 0xC0 && g < 0x80) << a.name << std::hex << " " << v;
+            if (disabledTwin) {
+                EXPECT_TRUE(r == g && g == b) << a.name << " is not grey: " << std::hex << v;
+            }
+        }
+    }
+    EXPECT_EQ(Pixels(Res("BARRA_BLOCK"))[10 * 3 + 5], 0x2EB82Eu); // the block's green
+    EXPECT_EQ(Pixels(Res("BOTON_MIDDLE"))[13], 0xEEEEEEu);        // the button's face
+}
+
 // ---- forced sizes
 
 TEST_F(Host, HostResizeGetsForcedSizesBack) {
