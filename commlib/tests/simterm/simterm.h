@@ -1,9 +1,11 @@
 /* simterm.h - a simulated terminal behind the VARNEL_ transport interface.
  *
- * The simulated terminal is a transport library (simterm.dll / libsimterm.so)
- * that the library under test loads by file name like any transport. Tests link
- * the same library and script it through these functions; both see the same
- * instance because the platform loads one file once per process.
+ * The terminals live in simterm_core, which tests link and script through
+ * these functions. The library under test loads a transport by file name like
+ * any other: `simterm` has every VARNEL_ function, the variants
+ * (simterm_noinit, _noclose, _nosend, _noread, _noterminalread, _noname,
+ * _nomodem) lack the ones they name. Each transport forwards to simterm_core,
+ * so tests and library see the same terminals.
  *
  * A SimTerm is one terminal. Pass its pointer as VARNEL_INIT's first value
  * (QELVAN_INIT's p1); VARNEL_INIT returns it as the transport handle (or 0 when
