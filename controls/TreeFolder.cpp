@@ -188,12 +188,12 @@ void TreeFolder::NodeClosed(ui::TreeView::Node node) {
     m_Path = TreeView1.Key(node);
 }
 
-void TreeFolder::SetPath(const std::string& New_Path) {
+void TreeFolder::Path(const std::string& New_Path) {
     m_Path = !New_Path.empty() && New_Path.back() == '\\' ? New_Path : New_Path + "\\";
-    SetPathNodes(m_Path);
+    SetPath(m_Path);
 }
 
-void TreeFolder::SetPathNodes(const std::string& MyPath) {
+void TreeFolder::SetPath(const std::string& MyPath) {
     for (size_t cut = MyPath.find('\\'); cut != std::string::npos; cut = MyPath.find('\\', cut + 1)) {
         ui::TreeView::Node node = TreeView1.Find(Lower(MyPath.substr(0, cut)));
         if (!node) return;

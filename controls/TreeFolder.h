@@ -41,11 +41,12 @@ class TreeFolder : public ui::UserControl {
 
     explicit TreeFolder(ui::Container& parent, std::unique_ptr<FolderSource> source = PlatformFolderSource());
 
+    // The Path property: reading, and writing (a "\" is appended when missing, then SetPath).
     const std::string& Path() const { return m_Path; }
-    void SetPath(const std::string& New_Path); // the Path property
+    void Path(const std::string& New_Path);
     // Selects the existing nodes along MyPath, the deepest last; stops silently at the first
     // prefix that has no node. Changes neither Path nor any node's opened state.
-    void SetPathNodes(const std::string& MyPath);
+    void SetPath(const std::string& MyPath);
 
     ui::TreeView& Tree() { return TreeView1; }
 

@@ -276,8 +276,8 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     ASSERT_TRUE(PumpUntil([&] { return tv.Find("C:\\Windows\\System32") != nullptr; }));
     EXPECT_EQ(std::count(folders.listed.begin(), folders.listed.end(), "C:\\Windows\\"), listings + 1);
 
-    // SetPath selects the deepest node that exists; Path keeps what was written.
-    tf.SetPath("C:\\Windows\\System32\\drivers");
+    // A Path write selects the deepest node that exists; Path keeps what was written.
+    tf.Path("C:\\Windows\\System32\\drivers");
     EXPECT_EQ(tf.Path(), "C:\\Windows\\System32\\drivers\\");
     EXPECT_EQ(tv.Key(tv.Selected()), "C:\\Windows\\System32");
 
@@ -291,7 +291,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     ui::TreeView::Node e = tv.Find("E:");
     ClickAt(NodePoint(tv, e));
     ASSERT_TRUE(PumpUntil([&] { return tf.Path() == "E:"; }));
-    tf.SetPath("X:\\");
+    tf.Path("X:\\");
     Keys(tv.Hwnd(), "Right");
     ASSERT_TRUE(
         PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 1; }));
@@ -308,7 +308,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     // A subfolder that cannot be listed ends the opening: it is shown, the later ones are not.
     ClickAt(NodePoint(tv, tv.Find("D:")));
     ASSERT_TRUE(PumpUntil([&] { return tf.Path() == "D:"; }));
-    tf.SetPath("X:\\");
+    tf.Path("X:\\");
     Keys(tv.Hwnd(), "Right");
     ASSERT_TRUE(PumpUntil([&] { return tv.Find("D:\\Locked") != nullptr; }));
     Pump(100);

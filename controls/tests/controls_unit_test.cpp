@@ -647,12 +647,15 @@ TEST_F(Tree, PathWritesAndSetPathSelectExistingNodesOnly) {
         {"C:\\Windows\\System32\\", "C:\\Windows\\System32\\", "C:"},
     };
     for (const Case& c : cases) {
-        t.SetPath(c.write);
+        t.Path(c.write);
         EXPECT_EQ(t.Path(), c.path) << c.write;
         ASSERT_NE(tv.Selected(), nullptr) << c.write;
         EXPECT_EQ(tv.Key(tv.Selected()), c.selected) << c.write;
     }
-    t.SetPathNodes("no backslash");
+    t.SetPath("no backslash"); // selects nothing, changes no Path
+    EXPECT_EQ(tv.Key(tv.Selected()), "C:");
+    t.SetPath("A:\\"); // the method selects but leaves Path
+    EXPECT_EQ(tv.Key(tv.Selected()), "A:");
     EXPECT_EQ(t.Path(), "C:\\Windows\\System32\\");
 }
 
