@@ -16,15 +16,15 @@ ui::Image& Part(ui::Container& c, const char* name, const char* skin, int left, 
 Barra::Barra(ui::Container& parent)
     : UserControl(parent), Center(Part(*this, "Center", "BARRA_CENTER", 95, 0)),
       Right(Part(*this, "Right", "BARRA_RIGHT", 0, 0)), Left(Part(*this, "Left", "BARRA_LEFT", 0, 0)),
-      Bar(Part(*this, "Bar", "BARRA_BLOCK", kStartLeft, 60)), timer_(*this, kIntervalMs) {
+      Bar(Part(*this, "Bar", "BARRA_BLOCK", kStartLeft, 60)), Timer(*this, kIntervalMs) {
     SetSeeThrough(true); // the track's rounded ends show the window behind
     Center.SetStretch(true);
     Center.Move(95, 0, 0, kHeight);
-    timer_.Tick = [this] { Step(); };
+    Timer.Tick = [this] { Step(); };
 }
 
 void Barra::Start(bool value) {
-    timer_.SetEnabled(value);
+    Timer.SetEnabled(value);
 }
 
 void Barra::Step() {

@@ -19,7 +19,7 @@ class Barra : public ui::UserControl {
 
     // True starts the timer, false stops it; the block stays where it is.
     void Start(bool value);
-    bool Running() const { return timer_.Enabled(); }
+    bool Running() const { return Timer.Enabled(); }
     int BlockLeft() const { return Bar.Left(); }
     // One tick of the timer: the step the block takes every 100 ms.
     void Step();
@@ -32,7 +32,7 @@ class Barra : public ui::UserControl {
     ui::Image& Right;
     ui::Image& Left;
     ui::Image& Bar;
-    ui::Timer timer_;
+    ui::Timer Timer; // 100 ms, stopped at creation
 };
 
 } // namespace controls
