@@ -51,7 +51,8 @@ Packet Build(uint16_t code, uint16_t value, const uint8_t* data, size_t length) 
 void Renumber(Packet& p, uint16_t number) {
     uint16_t old = LoadLE16(p.data() + 6);
     uint32_t sum = uint32_t(uint16_t(~LoadLE16(p.data() + 2))) + uint16_t(~old) + number;
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
     StoreLE16(p.data() + 6, number);
     StoreLE16(p.data() + 2, uint16_t(~sum));
 }
@@ -87,7 +88,8 @@ void QELVAN_CALL NoEvents(intptr_t, int32_t, int32_t, const void*) {}
 // A threaded session on its own simulated terminal.
 struct Bench {
     Bench() : term(simterm_create()) {
-        session = QELVAN_INIT(SimTermPath().c_str(), reinterpret_cast<intptr_t>(term), 0, 0, NoEvents, 0, 0, 1000);
+        session =
+            QELVAN_INIT(SimTermPath().c_str(), reinterpret_cast<intptr_t>(term), 0, 0, NoEvents, 0, 0, 1000);
     }
     ~Bench() {
         if (session) QELVAN_CLOSE(session);

@@ -59,7 +59,8 @@ void AddPacket(std::vector<uint8_t>& s, uint16_t index, const uint8_t* data, siz
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& raw) {
     std::vector<uint8_t> out(LzoMaxCompressedSize(raw.size())), work(LZO1X_1_MEM_COMPRESS);
     lzo_uint n = out.size();
-    if (lzo_init() != LZO_E_OK || lzo1x_1_compress(raw.data(), raw.size(), out.data(), &n, work.data()) != LZO_E_OK)
+    if (lzo_init() != LZO_E_OK ||
+        lzo1x_1_compress(raw.data(), raw.size(), out.data(), &n, work.data()) != LZO_E_OK)
         return {};
     out.resize(n);
     return out;
@@ -126,7 +127,8 @@ void Run(Input& in, FuzzLink& link) {
         Decompress(in, p);
         break;
     case 0: {
-        DownloadRequest r{out.get(), p.paramLength, out.get(), p.capacity, std::max(p.capacity, 0), p.verify, 900};
+        DownloadRequest r{out.get(), p.paramLength, out.get(), p.capacity, std::max(p.capacity, 0), p.verify,
+                          900};
         ReadData1(link, &word, r);
         break;
     }

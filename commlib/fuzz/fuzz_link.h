@@ -17,7 +17,7 @@
 namespace qelvan::fuzz {
 
 class Input {
-public:
+  public:
     Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
     bool empty() const { return p_ == end_; }
     uint8_t Byte() { return empty() ? 0 : *p_++; }
@@ -26,13 +26,13 @@ public:
     // Up to n bytes, fewer when the input ends.
     size_t Take(uint8_t* out, size_t n);
 
-private:
+  private:
     const uint8_t* p_;
     const uint8_t* end_;
 };
 
 class FuzzLink : public BulkLink {
-public:
+  public:
     FuzzLink(Input& in, int32_t bufferSize) : in_(in), buffer_(size_t(bufferSize)) {}
 
     int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
@@ -55,7 +55,7 @@ public:
     uint32_t TickCount() override { return now_ += 7; }
     void Pause(uint32_t ms) override { now_ += ms; }
 
-private:
+  private:
     Input& in_;
     std::vector<uint8_t> buffer_;
     int32_t replyDataLength_ = -1;

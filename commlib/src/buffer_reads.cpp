@@ -17,8 +17,8 @@ enum class Block { Read, Failed, Ended };
 // One block: `tries` verified downloads. The capacity of block + 1024 lets an
 // inline reply through exactly when it carries the whole block; nothing is
 // ever written past the block itself.
-Block ReadMemoryBlock(BulkLink& link, int32_t commandCode, int32_t offset, int32_t blockLength,
-                      int32_t tries, uint8_t* out) {
+Block ReadMemoryBlock(BulkLink& link, int32_t commandCode, int32_t offset, int32_t blockLength, int32_t tries,
+                      uint8_t* out) {
     uint8_t params[8];
     StoreLE32(params, uint32_t(offset));
     StoreLE32(params + 4, uint32_t(blockLength));
@@ -34,8 +34,7 @@ Block ReadMemoryBlock(BulkLink& link, int32_t commandCode, int32_t offset, int32
         uint16_t word = uint16_t(commandCode);
         ReadData1(link, &word, request);
         if (word == reply::kOk) return Block::Read;
-        if (word != kWordReadFailed && word != kWordTooLarge && word != reply::kInline)
-            return Block::Ended;
+        if (word != kWordReadFailed && word != kWordTooLarge && word != reply::kInline) return Block::Ended;
     }
     return Block::Failed;
 }
@@ -48,8 +47,8 @@ bool ArgumentsUsable(int32_t offset, int32_t length, int32_t maxChunk, const uin
 
 } // namespace
 
-int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length,
-                   int32_t maxChunk, int32_t tries, uint8_t* out) {
+int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length, int32_t maxChunk,
+                   int32_t tries, uint8_t* out) {
     if (!ArgumentsUsable(offset, length, maxChunk, out)) return -3;
     if (link.memoryChunk() == 0) link.setMemoryChunk(maxChunk);
     BlockSizer sizer(StartingBlockSize(maxChunk, link.memoryChunk()));

@@ -15,7 +15,7 @@ namespace qelvan {
 // that ends the read, -3 when blocks kept failing at the smallest size. Bad
 // arguments (maxChunk 0 or less, a negative length, a range past 2^31 - 1, no
 // output) also give -3, with nothing sent.
-int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length,
-                   int32_t maxChunk, int32_t tries, uint8_t* out);
+int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length, int32_t maxChunk,
+                   int32_t tries, uint8_t* out);
 
 } // namespace qelvan

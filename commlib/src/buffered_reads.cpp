@@ -34,8 +34,7 @@ void Release(BulkLink& link, uint16_t* commandWord, uint8_t* area, int32_t timeo
 // An inline answer to the prepare is taken whole or refused; it is never cut.
 int32_t TakeInline(BulkLink& link, uint16_t* commandWord, const BufferedReadRequest& request) {
     const int32_t length = link.replyDataLength();
-    if (length < 0 || length > request.capacity ||
-        length > link.recvBufferSize() - int32_t(kHeaderSize) ||
+    if (length < 0 || length > request.capacity || length > link.recvBufferSize() - int32_t(kHeaderSize) ||
         (length > 0 && request.out == nullptr))
         return kRefused;
     if (length > 0) std::memcpy(request.out, link.recvBuffer() + kHeaderSize, size_t(length));
@@ -48,8 +47,8 @@ int32_t Download(BulkLink& link, const BufferDescription& d, const BufferedReadR
                  uint8_t* target) {
     int32_t r = 0;
     for (int i = 0; i < kDownloads; ++i) {
-        r = ReadMemory(link, command::kReadBufferRange, 0, d.downloadSize, request.maxChunk,
-                       kBlockTries, target);
+        r = ReadMemory(link, command::kReadBufferRange, 0, d.downloadSize, request.maxChunk, kBlockTries,
+                       target);
         if (r <= 0) return r;
         if (ComputeDataHash(target, size_t(d.downloadSize)) == d.hash) return r;
         r = 0;
@@ -79,8 +78,8 @@ int32_t FetchDescribed(BulkLink& link, uint16_t* commandWord, const BufferDescri
     // the caller unwritten or surplus bytes as data.
     int64_t delivered = d.downloadSize;
     if (r > 0 && d.compressed)
-        delivered = LzoDecompress(packed.get(), size_t(d.downloadSize), request.out,
-                                  size_t(request.capacity));
+        delivered =
+            LzoDecompress(packed.get(), size_t(d.downloadSize), request.out, size_t(request.capacity));
     if (delivered != int64_t(d.finalSize)) r = std::min(r, 0);
     return r > 0 ? int32_t(d.finalSize) : r;
 }
@@ -89,8 +88,8 @@ int32_t ReadBuffered(BulkLink& link, uint16_t* commandWord, const BufferedReadRe
     uint8_t area[kRequestArea] = {};
     BuildPrepareRequest(area, *commandWord, request.params, request.paramLength);
     *commandWord = command::kPrepareBufferedRead;
-    link.Exchange(commandWord, area, kRequestArea, kPrepareRequestSize,
-                  AddClamped(request.timeoutMs, 4), true, nullptr);
+    link.Exchange(commandWord, area, kRequestArea, kPrepareRequestSize, AddClamped(request.timeoutMs, 4),
+                  true, nullptr);
     if (*commandWord == reply::kInline) return TakeInline(link, commandWord, request);
     if (*commandWord != reply::kOk) return -1;
 
@@ -111,8 +110,7 @@ int32_t ReadData2(BulkLink& link, uint16_t* commandWord, const BufferedReadReque
     return ReadBuffered(link, commandWord, request);
 }
 
-int32_t ReadTable(BulkLink& link, int32_t tableId, int32_t maxChunk, uint8_t* out,
-                  int32_t capacity) {
+int32_t ReadTable(BulkLink& link, int32_t tableId, int32_t maxChunk, uint8_t* out, int32_t capacity) {
     uint8_t id = uint8_t(tableId);
     if (capacity >= 1 && out != nullptr) out[0] = id;
     uint16_t word = command::kReadTable;
@@ -120,15 +118,14 @@ int32_t ReadTable(BulkLink& link, int32_t tableId, int32_t maxChunk, uint8_t* ou
     return ReadData2(link, &word, request);
 }
 
-int32_t ReadAny(BulkLink& link, uint16_t* commandWord, uint8_t* data, int32_t capacity,
-                int32_t paramLength, int32_t maxChunk, int32_t timeoutMs) {
+int32_t ReadAny(BulkLink& link, uint16_t* commandWord, uint8_t* data, int32_t capacity, int32_t paramLength,
+                int32_t maxChunk, int32_t timeoutMs) {
     const uint16_t command = *commandWord;
-    DownloadRequest chunked{data, paramLength, data, capacity, std::max(capacity, 0), true,
-                            timeoutMs};
+    DownloadRequest chunked{data, paramLength, data, capacity, std::max(capacity, 0), true, timeoutMs};
     if (!IsBufferedReadCommand(command)) return ReadData1(link, commandWord, chunked);
 
-    BufferedReadRequest buffered{data, paramLength, data, capacity,
-                                 BufferedReadMaxChunk(maxChunk), timeoutMs};
+    BufferedReadRequest buffered{data,     paramLength, data, capacity, BufferedReadMaxChunk(maxChunk),
+                                 timeoutMs};
     int32_t r = ReadData2(link, commandWord, buffered);
     if (*commandWord == reply::kUnknownCommand) {
         *commandWord = command;

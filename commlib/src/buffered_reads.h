@@ -24,12 +24,11 @@ struct BufferedReadRequest {
 int32_t ReadData2(BulkLink& link, uint16_t* commandWord, const BufferedReadRequest& request);
 
 // Table `tableId` into `out` (command 7 with the table id's low byte).
-int32_t ReadTable(BulkLink& link, int32_t tableId, int32_t maxChunk, uint8_t* out,
-                  int32_t capacity);
+int32_t ReadTable(BulkLink& link, int32_t tableId, int32_t maxChunk, uint8_t* out, int32_t capacity);
 
 // The table commands through the buffered read, falling back to the chunked
 // read when the terminal does not know it; every other command chunked.
-int32_t ReadAny(BulkLink& link, uint16_t* commandWord, uint8_t* data, int32_t capacity,
-                int32_t paramLength, int32_t maxChunk, int32_t timeoutMs);
+int32_t ReadAny(BulkLink& link, uint16_t* commandWord, uint8_t* data, int32_t capacity, int32_t paramLength,
+                int32_t maxChunk, int32_t timeoutMs);
 
 } // namespace qelvan

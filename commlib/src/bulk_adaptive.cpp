@@ -9,7 +9,9 @@ int32_t GrowDataTimeout(int32_t dataTimeout) {
     return dataTimeout > kMax - kDataTimeoutStep ? kMax : dataTimeout + kDataTimeoutStep;
 }
 
-bool DataTimeoutRecomputeDue(uint32_t acceptedChunks) { return acceptedChunks % 10 == 1; }
+bool DataTimeoutRecomputeDue(uint32_t acceptedChunks) {
+    return acceptedChunks % 10 == 1;
+}
 
 int32_t RecomputeDataTimeout(int32_t dataTimeout, uint32_t elapsedMs, uint32_t acceptedChunks) {
     if (acceptedChunks == 0) return dataTimeout;

@@ -31,7 +31,7 @@ int32_t StartingBlockSize(int32_t maxChunk, int32_t memoryChunk);
 
 // The block size of one read and the failures it may still take at the floor.
 class BlockSizer {
-public:
+  public:
     explicit BlockSizer(int32_t start) : size_(start) {}
 
     int32_t size() const { return size_; }
@@ -43,7 +43,7 @@ public:
     // the budget is spent and the read must end.
     bool BlockFailed();
 
-private:
+  private:
     int32_t size_;
     int32_t budget_ = kBlockBudget;
 };

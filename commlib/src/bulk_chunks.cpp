@@ -33,8 +33,8 @@ bool AllChunksReceived(const uint8_t* ledger, const uint8_t* own, int32_t n) {
     return true;
 }
 
-bool ChunkFits(int32_t index, int32_t chunkSize, int32_t dataLength, int32_t total,
-               int32_t capacity, int32_t writeLimit) {
+bool ChunkFits(int32_t index, int32_t chunkSize, int32_t dataLength, int32_t total, int32_t capacity,
+               int32_t writeLimit) {
     if (index < 0 || chunkSize <= 0 || dataLength < 0) return false;
     int64_t end = int64_t(index) * chunkSize + dataLength;
     return end <= int64_t(total) + kChunkTolerance && end <= capacity && end <= writeLimit;
@@ -45,11 +45,12 @@ bool InlineReplyFits(int32_t capacity, int32_t dataLength, int32_t writeLimit) {
            dataLength <= writeLimit;
 }
 
-ChunkLedger::ChunkLedger() { std::memset(flags_, 0, sizeof flags_); }
+ChunkLedger::ChunkLedger() {
+    std::memset(flags_, 0, sizeof flags_);
+}
 
 bool ChunkLedger::Matches(const ChunkAnnouncement& a) const {
-    return rememberedTotal_ == 0 ||
-           (rememberedTotal_ == a.total && rememberedChunkSize_ == a.chunkSize);
+    return rememberedTotal_ == 0 || (rememberedTotal_ == a.total && rememberedChunkSize_ == a.chunkSize);
 }
 
 void ChunkLedger::Announce(const ChunkAnnouncement& a) {

@@ -11,8 +11,8 @@
 
 namespace qelvan {
 
-constexpr int32_t kMaxChunks = 2048;          // size of the call's flag array
-constexpr int32_t kChunkTolerance = 8;        // bytes a final chunk may reach past the total
+constexpr int32_t kMaxChunks = 2048;           // size of the call's flag array
+constexpr int32_t kChunkTolerance = 8;         // bytes a final chunk may reach past the total
 constexpr int32_t kInlineCapacitySlack = 1024; // capacity must be the inline length + this
 
 struct ChunkAnnouncement {
@@ -35,8 +35,8 @@ bool AllChunksReceived(const uint8_t* ledger, const uint8_t* own, int32_t n);
 // Whether a chunk's data may be placed: it may end at most kChunkTolerance
 // bytes past the total, never past `capacity`, and never past `writeLimit`,
 // the bytes that may really be written at the output.
-bool ChunkFits(int32_t index, int32_t chunkSize, int32_t dataLength, int32_t total,
-               int32_t capacity, int32_t writeLimit);
+bool ChunkFits(int32_t index, int32_t chunkSize, int32_t dataLength, int32_t total, int32_t capacity,
+               int32_t writeLimit);
 
 // An inline reply is taken only when the capacity is its length + 1024 and the
 // output can hold it.
@@ -44,7 +44,7 @@ bool InlineReplyFits(int32_t capacity, int32_t dataLength, int32_t writeLimit);
 
 // The flags of one download call, kept across its attempts.
 class ChunkLedger {
-public:
+  public:
     ChunkLedger();
 
     // A new announcement: a total or chunk size other than the remembered one
@@ -59,7 +59,7 @@ public:
     const uint8_t* flags() const { return flags_; }
     int32_t rememberedTotal() const { return rememberedTotal_; }
 
-private:
+  private:
     bool Matches(const ChunkAnnouncement& a) const;
 
     uint8_t flags_[kMaxChunks];

@@ -7,8 +7,7 @@
 
 namespace qelvan {
 
-void BuildPrepareRequest(uint8_t* out, uint16_t readCommand, const uint8_t* params,
-                         int32_t paramLen) {
+void BuildPrepareRequest(uint8_t* out, uint16_t readCommand, const uint8_t* params, int32_t paramLen) {
     std::memset(out, 0, kPrepareRequestSize);
     out[0] = 1;
     StoreLE16(out + 1, readCommand);
@@ -34,13 +33,22 @@ bool DescriptionFitsCapacity(const BufferDescription& d, int32_t capacity) {
 
 bool IsBufferedReadCommand(uint16_t command) {
     switch (command) {
-    case 6: case 7: case 9: case 11: case 13: case 34: case 111: case 120:
+    case 6:
+    case 7:
+    case 9:
+    case 11:
+    case 13:
+    case 34:
+    case 111:
+    case 120:
         return true;
     default:
         return false;
     }
 }
 
-int32_t BufferedReadMaxChunk(int32_t maxChunk) { return maxChunk < 496 ? 8192 : maxChunk; }
+int32_t BufferedReadMaxChunk(int32_t maxChunk) {
+    return maxChunk < 496 ? 8192 : maxChunk;
+}
 
 } // namespace qelvan

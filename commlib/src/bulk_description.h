@@ -28,8 +28,7 @@ struct BufferDescription {
 };
 
 // Fills the 11-byte prepare request; a negative `paramLen` counts as 0.
-void BuildPrepareRequest(uint8_t* out, uint16_t readCommand, const uint8_t* params,
-                         int32_t paramLen);
+void BuildPrepareRequest(uint8_t* out, uint16_t readCommand, const uint8_t* params, int32_t paramLen);
 
 // False when the reply carries fewer than 13 bytes.
 bool ParseBufferDescription(const uint8_t* data, int32_t dataLength, BufferDescription* out);

@@ -18,13 +18,13 @@
 namespace qelvan {
 
 class FaultGuardScope {
-public:
+  public:
     FaultGuardScope();
     ~FaultGuardScope();
     FaultGuardScope(const FaultGuardScope&) = delete;
     FaultGuardScope& operator=(const FaultGuardScope&) = delete;
 
-private:
+  private:
     [[maybe_unused]] void* handler_ = nullptr; // Windows only
 };
 

@@ -26,12 +26,13 @@ DWORD TargetSlot() {
 // to an empty array.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-NT_TIB* ThreadBlock() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
+NT_TIB* ThreadBlock() {
+    return reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+}
 #pragma GCC diagnostic pop
 
 LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
-    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
     auto* target = static_cast<JumpTarget*>(TlsGetValue(TargetSlot()));
     if (target == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     __builtin_longjmp(target->buffer, 1);

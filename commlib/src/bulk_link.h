@@ -9,19 +9,18 @@
 namespace qelvan {
 
 class BulkLink {
-public:
+  public:
     virtual ~BulkLink() = default;
 
     // ExchangeCommand: sends the command in `commandWord` with `sendLength`
     // bytes of `data`, copies up to `replyCapacity` bytes of reply data back
     // into `data`. `timeoutCount`, when given, counts reply waits that ran out.
-    virtual int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                             int32_t sendLength, int32_t timeoutMs, bool keepReaderPaused,
-                             int32_t* timeoutCount) = 0;
+    virtual int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                             int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) = 0;
 
     // QELVAN_SENDCMD: the exchange with its retry rules.
-    virtual int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                                int32_t sendLength, int32_t timeoutMs) = 0;
+    virtual int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                                int32_t timeoutMs) = 0;
 
     // One packet read straight from the transport into the receive buffer, at
     // most `capacity` bytes (never more than the buffer's size). Returns its
@@ -49,19 +48,19 @@ public:
 
 // Re-arms the reader when a transfer ends, on every path.
 class ReaderRearm {
-public:
+  public:
     explicit ReaderRearm(BulkLink& link) : link_(link) {}
     ~ReaderRearm() { link_.RearmReader(); }
     ReaderRearm(const ReaderRearm&) = delete;
     ReaderRearm& operator=(const ReaderRearm&) = delete;
 
-private:
+  private:
     BulkLink& link_;
 };
 
 // The words that a failed transfer leaves in a caller's command word.
-constexpr uint16_t kWordNoReply = 0xFFFE;   // -2
-constexpr uint16_t kWordTooLarge = 0xFFFD;  // -3
+constexpr uint16_t kWordNoReply = 0xFFFE;    // -2
+constexpr uint16_t kWordTooLarge = 0xFFFD;   // -3
 constexpr uint16_t kWordReadFailed = 0xFFFB; // -5
 
 } // namespace qelvan

@@ -13,16 +13,15 @@ namespace {
 constexpr int32_t kHoldWaitMs = 5000;
 } // namespace
 
-int32_t SessionLink::Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                              int32_t sendLength, int32_t timeoutMs, bool keepReaderPaused,
-                              int32_t* timeoutCount) {
+int32_t SessionLink::Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                              int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) {
     held_ = false;
-    return ExchangeCommand(s_, commandWord, data, replyCapacity, sendLength, timeoutMs,
-                           keepReaderPaused, timeoutCount);
+    return ExchangeCommand(s_, commandWord, data, replyCapacity, sendLength, timeoutMs, keepReaderPaused,
+                           timeoutCount);
 }
 
-int32_t SessionLink::SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                                 int32_t sendLength, int32_t timeoutMs) {
+int32_t SessionLink::SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                                 int32_t timeoutMs) {
     held_ = false;
     return qelvan::SendCommand(s_, commandWord, data, replyCapacity, sendLength, timeoutMs);
 }
@@ -53,8 +52,12 @@ void SessionLink::RearmReader() {
     qelvan::RearmReader(s_);
 }
 
-uint32_t SessionLink::TickCount() { return os::TickCount(); }
+uint32_t SessionLink::TickCount() {
+    return os::TickCount();
+}
 
-void SessionLink::Pause(uint32_t ms) { os::SleepMs(ms); }
+void SessionLink::Pause(uint32_t ms) {
+    os::SleepMs(ms);
+}
 
 } // namespace qelvan

@@ -8,13 +8,13 @@
 namespace qelvan {
 
 class SessionLink : public BulkLink {
-public:
+  public:
     explicit SessionLink(CommSession* session) : s_(session) {}
 
     int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
                      int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) override;
-    int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                        int32_t sendLength, int32_t timeoutMs) override;
+    int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                        int32_t timeoutMs) override;
     int32_t ReadPacket(int32_t capacity, int32_t timeoutMs) override;
     void RearmReader() override;
 
@@ -30,12 +30,12 @@ public:
     uint32_t TickCount() override;
     void Pause(uint32_t ms) override;
 
-protected:
+  protected:
     // One VARNEL_READ into the receive buffer, the reader already held.
     virtual int32_t ReadTransport(int32_t capacity, int32_t timeoutMs);
     CommSession* session() const { return s_; }
 
-private:
+  private:
     void HoldForDirectReads();
 
     CommSession* s_;

@@ -25,7 +25,7 @@ struct Outcome {
 
 // One attempt: the chunk packets of an announced download.
 class ChunkReception {
-public:
+  public:
     ChunkReception(BulkLink& link, const DownloadRequest& request, const ChunkAnnouncement& a,
                    ChunkLedger& ledger, uint16_t number)
         : link_(link), request_(request), a_(a), ledger_(ledger), number_(number) {
@@ -38,7 +38,7 @@ public:
         return request_.verify ? VerdictVerified(o) : VerdictPlain(o);
     }
 
-private:
+  private:
     bool Complete() const {
         return AllChunksReceived(ledger_.flags(), request_.verify ? own_ : nullptr, a_.count);
     }
@@ -82,8 +82,7 @@ ChunkReception::Step ChunkReception::Take(int32_t length, Outcome* o) {
     const int32_t index = h.sessionId;
     const int32_t dataLength = length - int32_t(kHeaderSize);
     if (index == 0) sawChunkZero_ = true;
-    if (!ChunkFits(index, a_.chunkSize, dataLength, a_.total, request_.capacity,
-                   request_.writeLimit)) {
+    if (!ChunkFits(index, a_.chunkSize, dataLength, a_.total, request_.capacity, request_.writeLimit)) {
         *o = {kWordReadFailed, -3};
         return Step::Fail;
     }
@@ -128,7 +127,8 @@ Outcome TakeInline(BulkLink& link, const DownloadRequest& request) {
             return {kWordReadFailed, 0};
         return {reply::kOk, length};
     }
-    while (link.ReadPacket(kSmallRead, kSettleTimeoutMs) > 0) link.Pause(1);
+    while (link.ReadPacket(kSmallRead, kSettleTimeoutMs) > 0)
+        link.Pause(1);
     return {reply::kInline, 0};
 }
 
@@ -136,19 +136,17 @@ Outcome TakeAnnounced(BulkLink& link, const DownloadRequest& request, const uint
                       ChunkLedger& ledger, uint16_t number) {
     ChunkAnnouncement a;
     const int32_t dataLength = std::min(link.replyDataLength(), kReplyCapacity);
-    if (!ParseAnnouncement(area, dataLength, &a) || a.total > request.writeLimit)
-        return {kWordReadFailed, 0};
+    if (!ParseAnnouncement(area, dataLength, &a) || a.total > request.writeLimit) return {kWordReadFailed, 0};
     ledger.Announce(a);
     if (request.capacity < a.total) return {kWordReadFailed, 0};
     ChunkReception reception(link, request, a, ledger, number);
     return reception.Run();
 }
 
-Outcome ReadBulkAttempt(BulkLink& link, uint16_t word, uint8_t* area,
-                        const DownloadRequest& request, ChunkLedger& ledger) {
+Outcome ReadBulkAttempt(BulkLink& link, uint16_t word, uint8_t* area, const DownloadRequest& request,
+                        ChunkLedger& ledger) {
     const uint16_t number = link.replyNumber();
-    link.Exchange(&word, area, kReplyCapacity, request.paramLength, request.timeoutMs, true,
-                  nullptr);
+    link.Exchange(&word, area, kReplyCapacity, request.paramLength, request.timeoutMs, true, nullptr);
     Outcome o{word, 0};
     if (word == reply::kChunked)
         o = TakeAnnounced(link, request, area, ledger, number);

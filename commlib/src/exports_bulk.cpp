@@ -15,12 +15,20 @@ using namespace qelvan;
 
 namespace {
 
-CommSession* Session(void* handle) { return static_cast<CommSession*>(handle); }
-uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+CommSession* Session(void* handle) {
+    return static_cast<CommSession*>(handle);
+}
+uint8_t* Bytes(void* p) {
+    return static_cast<uint8_t*>(p);
+}
+const uint8_t* Bytes(const void* p) {
+    return static_cast<const uint8_t*>(p);
+}
 
 // A buffer that is absent holds nothing, whatever size the caller claims.
-int32_t Room(const void* buffer, int32_t capacity) { return buffer ? capacity : 0; }
+int32_t Room(const void* buffer, int32_t capacity) {
+    return buffer ? capacity : 0;
+}
 
 // True (and -2 in the command word when there is one) for a null handle or word.
 bool Unusable(void* session, uint16_t* commandWord) {
@@ -56,8 +64,8 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA1(void* session, uint16_t* command
     if (Unusable(session, commandWord)) return 0;
     SessionLink link(Session(session));
     const int32_t room = Room(data, capacity);
-    DownloadRequest request{Bytes(data), paramLength, Bytes(data), room, std::max(room, 0),
-                            verify != 0, timeoutMs};
+    DownloadRequest request{Bytes(data),       paramLength, Bytes(data), room,
+                            std::max(room, 0), verify != 0, timeoutMs};
     return ReadData1(link, commandWord, request);
 }
 
@@ -73,8 +81,8 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA2(void* session, uint16_t* command
                                                 int32_t timeoutMs) {
     if (Unusable(session, commandWord)) return -1;
     SessionLink link(Session(session));
-    BufferedReadRequest request{Bytes(data), paramLength, Bytes(data), Room(data, capacity), maxChunk,
-                                timeoutMs};
+    BufferedReadRequest request{Bytes(data),          paramLength, Bytes(data),
+                                Room(data, capacity), maxChunk,    timeoutMs};
     return ReadData2(link, commandWord, request);
 }
 
@@ -90,8 +98,7 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA(void* session, uint16_t* commandW
                                                int32_t timeoutMs) {
     if (Unusable(session, commandWord)) return 0;
     SessionLink link(Session(session));
-    return ReadAny(link, commandWord, Bytes(data), Room(data, capacity), paramLength, maxChunk,
-                   timeoutMs);
+    return ReadAny(link, commandWord, Bytes(data), Room(data, capacity), paramLength, maxChunk, timeoutMs);
 }
 
 } // extern "C"

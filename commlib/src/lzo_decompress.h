@@ -13,6 +13,8 @@ int64_t LzoDecompress(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t
 
 // The most bytes LZO1X can need for `length` bytes of input (incompressible
 // data grows by a sixteenth plus a little); a larger compressed size is a lie.
-inline uint64_t LzoMaxCompressedSize(uint64_t length) { return length + length / 16 + 64 + 3; }
+inline uint64_t LzoMaxCompressedSize(uint64_t length) {
+    return length + length / 16 + 64 + 3;
+}
 
 } // namespace qelvan

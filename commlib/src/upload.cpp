@@ -32,8 +32,7 @@ ChunkOutcome SendChunk(BulkLink& link, const uint8_t* chunk, int32_t length) {
         const uint16_t number = link.replyNumber();
         uint16_t word = command::kUploadChunk;
         int32_t timeouts = 0;
-        link.Exchange(&word, const_cast<uint8_t*>(chunk), 0, length, link.dataTimeout(), true,
-                      &timeouts);
+        link.Exchange(&word, const_cast<uint8_t*>(chunk), 0, length, link.dataTimeout(), true, &timeouts);
         if (timeouts > 0) {
             link.setDataTimeout(GrowDataTimeout(link.dataTimeout()));
             if (link.dataTimeout() >= kDataTimeoutGiveUp && word == kWordNoReply)
@@ -78,16 +77,14 @@ int32_t SendData(BulkLink& link, const uint8_t* data, int32_t length, int32_t ti
         const int32_t chunk = std::min(maxChunk, remaining);
         if (SendChunk(link, data + (length - remaining), chunk) == ChunkOutcome::Abandoned) break;
         if (DataTimeoutRecomputeDue(++accepted))
-            link.setDataTimeout(
-                RecomputeDataTimeout(link.dataTimeout(), link.TickCount() - start, accepted));
+            link.setDataTimeout(RecomputeDataTimeout(link.dataTimeout(), link.TickCount() - start, accepted));
         remaining -= chunk;
     }
     return remaining == 0 ? 1 : 0;
 }
 
-int32_t SendCommandWithData(BulkLink& link, uint16_t* commandWord, const uint8_t* data,
-                            int32_t dataLength, const uint8_t* param, int32_t paramLength,
-                            int32_t timeoutMs) {
+int32_t SendCommandWithData(BulkLink& link, uint16_t* commandWord, const uint8_t* data, int32_t dataLength,
+                            const uint8_t* param, int32_t paramLength, int32_t timeoutMs) {
     if (paramLength < 0 || (paramLength > 0 && param == nullptr)) {
         *commandWord = kWordTooLarge;
         return 0;

@@ -14,8 +14,7 @@ int32_t SendData(BulkLink& link, const uint8_t* data, int32_t length, int32_t ti
 
 // Uploads, verifies, runs the caller's command with `param`, then releases the
 // terminal's buffer. Returns the reply value of the last exchange made, or 0.
-int32_t SendCommandWithData(BulkLink& link, uint16_t* commandWord, const uint8_t* data,
-                            int32_t dataLength, const uint8_t* param, int32_t paramLength,
-                            int32_t timeoutMs);
+int32_t SendCommandWithData(BulkLink& link, uint16_t* commandWord, const uint8_t* data, int32_t dataLength,
+                            const uint8_t* param, int32_t paramLength, int32_t timeoutMs);
 
 } // namespace qelvan

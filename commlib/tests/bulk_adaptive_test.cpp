@@ -11,11 +11,11 @@ TEST(DataTimeout, RecomputedFromTheAveragePerChunk) {
         uint32_t elapsed, accepted;
         int32_t after;
     } cases[] = {
-        {1000, 400, 1, 850},    // the worked example
-        {1000, 4400, 11, 850},  // average 400 after 11 chunks
-        {0, 0, 1, 150},         // (0 + 0 + 300) / 2 = 150
-        {0, 1, 1, 150},         // 150.5 truncates
-        {-100, 0, 1, 150},      // the unsigned sum wraps to 200: floored
+        {1000, 400, 1, 850},       // the worked example
+        {1000, 4400, 11, 850},     // average 400 after 11 chunks
+        {0, 0, 1, 150},            // (0 + 0 + 300) / 2 = 150
+        {0, 1, 1, 150},            // 150.5 truncates
+        {-100, 0, 1, 150},         // the unsigned sum wraps to 200: floored
         {-1000, 0, 1, 2147483298}, // taken as unsigned: huge, not negative
         {100, 0, 1, 200},
     };
@@ -25,8 +25,10 @@ TEST(DataTimeout, RecomputedFromTheAveragePerChunk) {
 }
 
 TEST(DataTimeout, RecomputedAfterThe1st11th21stChunk) {
-    for (uint32_t n : {1u, 11u, 21u, 101u}) EXPECT_TRUE(DataTimeoutRecomputeDue(n)) << n;
-    for (uint32_t n : {0u, 2u, 10u, 12u, 20u}) EXPECT_FALSE(DataTimeoutRecomputeDue(n)) << n;
+    for (uint32_t n : {1u, 11u, 21u, 101u})
+        EXPECT_TRUE(DataTimeoutRecomputeDue(n)) << n;
+    for (uint32_t n : {0u, 2u, 10u, 12u, 20u})
+        EXPECT_FALSE(DataTimeoutRecomputeDue(n)) << n;
 }
 
 TEST(DataTimeout, GrowsBy500WithoutOverflow) {

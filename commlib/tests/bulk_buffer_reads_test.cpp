@@ -54,8 +54,7 @@ TEST(ReadMemory, SplitsTheRangeIntoBlocks) {
     term.Install(link);
     std::vector<uint8_t> out(100000);
     ASSERT_EQ(ReadMemory(link, kCmd, 7, 100000, 32768, 5, out.data()), 100000);
-    EXPECT_EQ(term.blocks, (std::vector<Block>{{7, 32768}, {32775, 32768}, {65543, 32768},
-                                               {98311, 1696}}));
+    EXPECT_EQ(term.blocks, (std::vector<Block>{{7, 32768}, {32775, 32768}, {65543, 32768}, {98311, 1696}}));
     EXPECT_EQ(out, std::vector<uint8_t>(term.buffer.begin() + 7, term.buffer.begin() + 100007));
     EXPECT_EQ(link.memoryChunk(), 32768);
     for (const auto& r : link.requests) {
@@ -89,7 +88,8 @@ TEST(ReadMemory, TheFloorIs1024AndItsBudgetTen) {
     std::vector<uint8_t> out(65536);
     EXPECT_EQ(ReadMemory(link, kCmd, 0, 65536, 65536, 1, out.data()), -3);
     std::vector<int32_t> sizes;
-    for (const Block& b : term.Distinct()) sizes.push_back(b.length);
+    for (const Block& b : term.Distinct())
+        sizes.push_back(b.length);
     // 65536, 8192, 1024 (no budget spent), then ten more at 1024 and the last.
     ASSERT_EQ(term.blocks.size(), size_t(6 * 13)); // six verified attempts per block read
     EXPECT_EQ(link.memoryChunk(), 65536);
@@ -134,18 +134,18 @@ TEST(ReadMemory, ArgumentsThatSendNothing) {
     struct Case {
         int32_t offset, length, maxChunk, tries, result, memoryChunk;
     } cases[] = {
-        {0, 0, 4096, 5, 0, 4096},         // length 0: nothing sent, the size remembered
-        {0, 100, 4096, 0, -3, 4096},      // tries 0
-        {0, 100, 0, 5, -3, 0},            // maxChunk 0
+        {0, 0, 4096, 5, 0, 4096},    // length 0: nothing sent, the size remembered
+        {0, 100, 4096, 0, -3, 4096}, // tries 0
+        {0, 100, 0, 5, -3, 0},       // maxChunk 0
         {0, 100, -4, 5, -3, 0},
-        {0, -1, 4096, 5, -3, 0},          // negative length
+        {0, -1, 4096, 5, -3, 0},               // negative length
         {INT32_MAX - 10, 100, 4096, 5, -3, 0}, // range past 2^31 - 1
     };
     for (const Case& c : cases) {
         ScriptLink link(65536);
         std::vector<uint8_t> out(128);
-        EXPECT_EQ(ReadMemory(link, kCmd, c.offset, c.length, c.maxChunk, c.tries, out.data()),
-                  c.result) << c.length << " " << c.maxChunk << " " << c.tries;
+        EXPECT_EQ(ReadMemory(link, kCmd, c.offset, c.length, c.maxChunk, c.tries, out.data()), c.result)
+            << c.length << " " << c.maxChunk << " " << c.tries;
         EXPECT_TRUE(link.requests.empty());
         EXPECT_EQ(link.memoryChunk(), c.memoryChunk);
     }
@@ -184,7 +184,8 @@ TEST(ReadMemory, NeverWritesPastTheBlock) {
         };
         std::vector<uint8_t> out(2000 + 64, kCanaryByte);
         EXPECT_EQ(ReadMemory(link, kCmd, 0, 2000, 4096, 1, out.data()), -3) << c.name;
-        for (size_t i = 2000; i < out.size(); ++i) ASSERT_EQ(out[i], kCanaryByte) << c.name;
+        for (size_t i = 2000; i < out.size(); ++i)
+            ASSERT_EQ(out[i], kCanaryByte) << c.name;
     }
 }
 

@@ -31,14 +31,15 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& in) {
 
 std::vector<uint8_t> Compressible(size_t n) {
     std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = uint8_t((i / 50) * 7);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t((i / 50) * 7);
     return v;
 }
 
 // A terminal with a buffered read: 1503 describes (or inlines) the data, 1504
 // serves the buffer in blocks, 1502 releases it.
 struct BufferedTerminal {
-    std::vector<uint8_t> data;        // what the caller should receive
+    std::vector<uint8_t> data; // what the caller should receive
     bool compress = false;
     bool inlineReply = false;
     uint16_t prepareReply = reply::kOk;
@@ -134,26 +135,56 @@ TEST(ReadData2, Outcomes) {
         Commands commands;
     } cases[] = {
         {"inline", [](BufferedTerminal& t) { t.inlineReply = true; }, 300, 300, reply::kOk, {1503}},
-        {"inline longer than the capacity", [](BufferedTerminal& t) { t.inlineReply = true; },
-         299, -100, reply::kInline, {1503}},
-        {"final size 0", [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.finalSize = 0; }; },
-         300, 0, reply::kOk, {1503}},
+        {"inline longer than the capacity",
+         [](BufferedTerminal& t) { t.inlineReply = true; },
+         299,
+         -100,
+         reply::kInline,
+         {1503}},
+        {"final size 0",
+         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.finalSize = 0; }; },
+         300,
+         0,
+         reply::kOk,
+         {1503}},
         {"nothing to download",
-         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.downloadSize = -1; }; }, 300, 0,
-         reply::kOk, {1503}},
+         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.downloadSize = -1; }; },
+         300,
+         0,
+         reply::kOk,
+         {1503}},
         {"capacity one byte short", [](BufferedTerminal&) {}, 299, -100, reply::kOk, {1503, 1502}},
         {"negative capacity", [](BufferedTerminal&) {}, -1, -100, reply::kOk, {1503, 1502}},
-        {"prepare refused", [](BufferedTerminal& t) { t.prepareReply = reply::kFailed; }, 300, -1,
-         reply::kFailed, {1503}},
-        {"hash mismatch", [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.hash ^= 1; }; },
-         300, 0, reply::kOk, {1503, 1504, 1504, 1504, 1504, 1504, 1502}},
-        {"block read ended", [](BufferedTerminal& t) { t.blockReply = reply::kFailed; }, 300, -2,
-         reply::kOk, {1503, 1504, 1502}},
-        {"short description", [](BufferedTerminal& t) { t.descriptionBytes = 12; }, 300, 0, reply::kOk,
+        {"prepare refused",
+         [](BufferedTerminal& t) { t.prepareReply = reply::kFailed; },
+         300,
+         -1,
+         reply::kFailed,
+         {1503}},
+        {"hash mismatch",
+         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.hash ^= 1; }; },
+         300,
+         0,
+         reply::kOk,
+         {1503, 1504, 1504, 1504, 1504, 1504, 1502}},
+        {"block read ended",
+         [](BufferedTerminal& t) { t.blockReply = reply::kFailed; },
+         300,
+         -2,
+         reply::kOk,
+         {1503, 1504, 1502}},
+        {"short description",
+         [](BufferedTerminal& t) { t.descriptionBytes = 12; },
+         300,
+         0,
+         reply::kOk,
          {1503, 1502}},
         {"final size other than the plain download",
-         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.finalSize -= 1; }; }, 300, 0,
-         reply::kOk, {1503, 1504, 1502}},
+         [](BufferedTerminal& t) { t.lie = [](BufferDescription& d) { d.finalSize -= 1; }; },
+         300,
+         0,
+         reply::kOk,
+         {1503, 1504, 1502}},
     };
     for (const Case& c : cases) {
         ScriptLink link(65536);
@@ -195,7 +226,9 @@ TEST(ReadData2, CompressedFailures) {
          {1503, 1504, 1502}},
         {"download larger than LZO can make",
          [](BufferedTerminal& t) {
-             t.lie = [](BufferDescription& d) { d.downloadSize = int32_t(LzoMaxCompressedSize(d.finalSize) + 1); };
+             t.lie = [](BufferDescription& d) {
+                 d.downloadSize = int32_t(LzoMaxCompressedSize(d.finalSize) + 1);
+             };
          },
          {1503, 1502}},
     };
@@ -210,7 +243,8 @@ TEST(ReadData2, CompressedFailures) {
         Call call = Read(link, out, 5000);
         EXPECT_EQ(call.result, 0) << c.name;
         EXPECT_EQ(term.commands, c.commands) << c.name;
-        for (size_t i = 5000; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.name;
+        for (size_t i = 5000; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xEE) << c.name;
     }
 }
 
@@ -220,7 +254,8 @@ TEST(ReadData2, SendsAtMostEightParameterBytes) {
     term.data = Pattern(100);
     term.Install(link);
     std::vector<uint8_t> out(100);
-    for (int i = 0; i < 10; ++i) out[size_t(i)] = uint8_t(0xA0 + i);
+    for (int i = 0; i < 10; ++i)
+        out[size_t(i)] = uint8_t(0xA0 + i);
     Read(link, out, 100, 0x1234, 10);
     EXPECT_EQ(term.prepares.front(),
               (std::vector<uint8_t>{1, 0x34, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}));
@@ -277,7 +312,8 @@ TEST(ReadAny, FallsBackToTheChunkedReadWhenTheTerminalLacksTheBufferedRead) {
         return AnnounceChunks(l, r, data, 1024);
     };
     std::vector<uint8_t> out(3000);
-    for (int i = 0; i < 12; ++i) out[size_t(i)] = uint8_t(i + 1);
+    for (int i = 0; i < 12; ++i)
+        out[size_t(i)] = uint8_t(i + 1);
     uint16_t word = 11;
     EXPECT_EQ(ReadAny(link, &word, out.data(), 3000, 12, 100, 1000), 3000);
     EXPECT_EQ(word, reply::kOk);

@@ -21,12 +21,18 @@ TEST(ChunkAnnouncement, CountsChunksAndRefusesWhatCannotBeTracked) {
         bool ok;
         int32_t count;
     } cases[] = {
-        {5000, 1024, true, 5},   {0, 1024, true, 0},      {1024, 1024, true, 1},
-        {1025, 1024, true, 2},   {2048 * 16, 16, true, 2048},
-        {2048 * 16 + 1, 16, false, 0},                     // 2049 chunks
-        {100, 0, false, 0},      {0, 0, false, 0},        {100, -8, false, 0},
-        {-1, 1024, false, 0},    {INT32_MAX, INT32_MAX, true, 1},
-        {INT32_MAX, 1 << 20, true, 2048},                 // rounding must not overflow
+        {5000, 1024, true, 5},
+        {0, 1024, true, 0},
+        {1024, 1024, true, 1},
+        {1025, 1024, true, 2},
+        {2048 * 16, 16, true, 2048},
+        {2048 * 16 + 1, 16, false, 0}, // 2049 chunks
+        {100, 0, false, 0},
+        {0, 0, false, 0},
+        {100, -8, false, 0},
+        {-1, 1024, false, 0},
+        {INT32_MAX, INT32_MAX, true, 1},
+        {INT32_MAX, 1 << 20, true, 2048}, // rounding must not overflow
     };
     for (const Case& c : cases) {
         auto d = Announcement(c.total, c.chunkSize);
@@ -63,12 +69,12 @@ TEST(ChunkPlacement, ToleratesEightBytesPastTheTotalWithinTheBuffer) {
         int32_t index, chunkSize, length, total, capacity, limit;
         bool fits;
     } cases[] = {
-        {4, 1024, 904, 5000, 5008, 5008, true},   // ends at the total
-        {4, 1024, 912, 5000, 5008, 5008, true},   // 8 bytes beyond
-        {4, 1024, 913, 5000, 5009, 5009, false},  // 9 bytes beyond
-        {4, 1024, 912, 5000, 5007, 5007, false},  // beyond the capacity
-        {4, 1024, 912, 5000, 6024, 5000, false},  // beyond what may be written
-        {5, 1024, 8, 5120, 6000, 6000, true},     // an index past n within the tolerance
+        {4, 1024, 904, 5000, 5008, 5008, true},              // ends at the total
+        {4, 1024, 912, 5000, 5008, 5008, true},              // 8 bytes beyond
+        {4, 1024, 913, 5000, 5009, 5009, false},             // 9 bytes beyond
+        {4, 1024, 912, 5000, 5007, 5007, false},             // beyond the capacity
+        {4, 1024, 912, 5000, 6024, 5000, false},             // beyond what may be written
+        {5, 1024, 8, 5120, 6000, 6000, true},                // an index past n within the tolerance
         {65535, 65528, 1, 100, INT32_MAX, INT32_MAX, false}, // no overflow
         {0, 1024, 0, 0, 0, 0, true},
     };
@@ -86,7 +92,9 @@ TEST(InlineReply, TakenOnlyWhenTheCapacityIsTheLengthPlus1024) {
     EXPECT_FALSE(InlineReplyFits(INT32_MIN, INT32_MAX, INT32_MAX));
 }
 
-ChunkAnnouncement Ann(int32_t total, int32_t size) { return {total, size, (total + size - 1) / size}; }
+ChunkAnnouncement Ann(int32_t total, int32_t size) {
+    return {total, size, (total + size - 1) / size};
+}
 
 TEST(ChunkLedger, CompletesAcrossAttempts) {
     ChunkLedger ledger;
@@ -115,7 +123,8 @@ TEST(ChunkLedger, ForgetsFlagsWhenTheAnnouncementChanges) {
         ledger.Announce(c.next);
         EXPECT_EQ(ledger.rememberedTotal(), 0);
         EXPECT_FALSE(AllChunksReceived(ledger.flags(), own + 4, 1)) << c.next.chunkSize;
-        for (int i = 0; i < kMaxChunks; ++i) ASSERT_EQ(ledger.flags()[i], 0);
+        for (int i = 0; i < kMaxChunks; ++i)
+            ASSERT_EQ(ledger.flags()[i], 0);
     }
 }
 

@@ -49,11 +49,13 @@ TEST(BufferDescription, FitsTheCallersCapacity) {
         int32_t capacity;
         bool fits;
     } cases[] = {
-        {false, 100, 100, 100, true},  {false, 100, 100, 99, false},
+        {false, 100, 100, 100, true},
+        {false, 100, 100, 99, false},
         {false, 120, 100, 100, false}, // raw download goes into the caller's buffer
-        {true, 120, 100, 100, true},   {true, 60, 100, 99, false},
+        {true, 120, 100, 100, true},
+        {true, 60, 100, 99, false},
         {true, 60, 0x80000000u, INT32_MAX, false},
-        {true, 60, 100, -1, false},    // negative capacity holds nothing
+        {true, 60, 100, -1, false}, // negative capacity holds nothing
     };
     for (const Case& c : cases) {
         BufferDescription d{c.compressed, c.download, c.final, 0};
@@ -62,8 +64,10 @@ TEST(BufferDescription, FitsTheCallersCapacity) {
 }
 
 TEST(BufferedRead, RoutesTheTableCommands) {
-    for (uint16_t c : {6, 7, 9, 11, 13, 34, 111, 120}) EXPECT_TRUE(IsBufferedReadCommand(c)) << c;
-    for (uint16_t c : {0, 5, 8, 10, 12, 119, 1503, 0xFFFF}) EXPECT_FALSE(IsBufferedReadCommand(c)) << c;
+    for (uint16_t c : {6, 7, 9, 11, 13, 34, 111, 120})
+        EXPECT_TRUE(IsBufferedReadCommand(c)) << c;
+    for (uint16_t c : {0, 5, 8, 10, 12, 119, 1503, 0xFFFF})
+        EXPECT_FALSE(IsBufferedReadCommand(c)) << c;
     EXPECT_EQ(BufferedReadMaxChunk(100), 8192);
     EXPECT_EQ(BufferedReadMaxChunk(495), 8192);
     EXPECT_EQ(BufferedReadMaxChunk(496), 496);

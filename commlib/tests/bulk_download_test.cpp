@@ -35,13 +35,15 @@ struct Result {
 
 Result Download(ScriptLink& link, Output& out, bool verify, int32_t paramLength = 0) {
     uint16_t word = kRead;
-    DownloadRequest request{out.bytes.data(), paramLength, out.bytes.data(), out.capacity,
-                            out.capacity, verify, 900};
+    DownloadRequest request{out.bytes.data(), paramLength, out.bytes.data(), out.capacity, out.capacity,
+                            verify,           900};
     int32_t r = ReadData1(link, &word, request);
     return {word, r};
 }
 
-int Attempts(const ScriptLink& link) { return int(link.requests.size()); }
+int Attempts(const ScriptLink& link) {
+    return int(link.requests.size());
+}
 
 TEST(ReadData1, CompletesAcrossAttempts) {
     ScriptLink link;
@@ -49,8 +51,7 @@ TEST(ReadData1, CompletesAcrossAttempts) {
     int attempt = 0;
     link.answer = [&](ScriptLink& l, const LinkRequest& r) {
         ++attempt;
-        return AnnounceChunks(l, r, data, 1024, attempt == 1 ? std::vector{0, 1, 2, 4}
-                                                             : std::vector{0, 3});
+        return AnnounceChunks(l, r, data, 1024, attempt == 1 ? std::vector{0, 1, 2, 4} : std::vector{0, 3});
     };
     Output out(5000);
     Result r = Download(link, out, true);
@@ -206,7 +207,8 @@ TEST(ReadData1, RefusesUnusableAnnouncements) {
     for (const Case& c : cases) {
         ScriptLink link;
         link.answer = [&](ScriptLink& l, const LinkRequest& r) {
-            for (uint16_t i = 0; i < 3; ++i) l.Queue(0, i, r.number, Pattern(8));
+            for (uint16_t i = 0; i < 3; ++i)
+                l.Queue(0, i, r.number, Pattern(8));
             LinkReply rep;
             rep.word = reply::kChunked;
             rep.data = c.announcement;
@@ -272,9 +274,8 @@ TEST(ReadData1, EmptyTotal) {
         bool verify, chunkZero;
         uint16_t word;
         int32_t result;
-    } cases[] = {{true, false, reply::kOk, 0},
-                 {false, false, kWordReadFailed, -5},
-                 {false, true, reply::kOk, 0}};
+    } cases[] = {
+        {true, false, reply::kOk, 0}, {false, false, kWordReadFailed, -5}, {false, true, reply::kOk, 0}};
     for (const Case& c : cases) {
         ScriptLink link;
         link.answer = [&](ScriptLink& l, const LinkRequest& r) {
@@ -308,7 +309,8 @@ TEST(ReadData1, ParametersGoOutWithEveryAttempt) {
         return rep;
     };
     Output out(1100);
-    for (int i = 0; i < 1024; ++i) out.bytes[size_t(i)] = uint8_t(i);
+    for (int i = 0; i < 1024; ++i)
+        out.bytes[size_t(i)] = uint8_t(i);
     Download(link, out, true, 1024);
     ASSERT_EQ(Attempts(link), 6);
     for (const auto& r : link.requests)
@@ -335,7 +337,8 @@ TEST(ReadData1, ChunksBeyondTheWriteLimitAreRefused) {
     DownloadRequest request{nullptr, 0, out.bytes.data(), 1500 + 1024, 1400, true, 900};
     EXPECT_EQ(ReadData1(link, &word, request), 0);
     EXPECT_EQ(word, kWordReadFailed); // the total alone is more than may be written
-    for (size_t i = 1400; i < out.bytes.size(); ++i) ASSERT_EQ(out.bytes[i], kCanary);
+    for (size_t i = 1400; i < out.bytes.size(); ++i)
+        ASSERT_EQ(out.bytes[i], kCanary);
 }
 
 } // namespace

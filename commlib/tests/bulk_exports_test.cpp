@@ -13,13 +13,15 @@ using namespace qvtest;
 
 std::vector<uint8_t> Bytes(size_t n, uint32_t seed = 5) {
     std::vector<uint8_t> v(n);
-    for (auto& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (auto& b : v)
+        b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
     return v;
 }
 
 std::vector<uint8_t> Compressible(size_t n) {
     std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i / 100);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(i / 100);
     return v;
 }
 
@@ -53,7 +55,8 @@ TEST(BulkExports, UploadGoesInChunksOfTheReceiveBufferLessTheHeader) {
         EXPECT_EQ(announced, int32_t(c.length));
         EXPECT_EQ(size_t(chunks), c.chunks.size()) << c.name;
         std::vector<size_t> wire;
-        for (const WirePacket& p : f.term.Received(1501)) wire.push_back(p.data.size());
+        for (const WirePacket& p : f.term.Received(1501))
+            wire.push_back(p.data.size());
         EXPECT_EQ(wire, c.chunks) << c.name;
     }
     simterm_set_name("TCP simulated terminal");
@@ -114,7 +117,8 @@ TEST(BulkExports, DownloadInlineAndRefusals) {
         EXPECT_EQ(QELVAN_READDATA1(f.session.get(), &word, out.data(), c.capacity, 0, 1, 300), c.result);
         EXPECT_EQ(word, c.word) << c.capacity;
         EXPECT_EQ(f.term.Received(56).size(), c.attempts) << c.capacity;
-        for (size_t i = size_t(c.capacity); i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE);
+        for (size_t i = size_t(c.capacity); i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xEE);
     }
 }
 

@@ -33,12 +33,13 @@ TEST(FaultGuard, CopiesWhatIsWritable) {
 
 // One writable page followed by one that is not.
 class HalfWritable {
-public:
+  public:
     HalfWritable() {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         page_ = info.dwPageSize;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        base_ =
+            static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         DWORD old;
         VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
     }
@@ -46,7 +47,7 @@ public:
     uint8_t* data() const { return base_; }
     size_t page() const { return page_; }
 
-private:
+  private:
     uint8_t* base_;
     size_t page_;
 };
@@ -55,7 +56,8 @@ TEST(FaultGuard, AFaultingCopyReportsFailureOnEveryTry) {
     FaultGuardScope guard;
     HalfWritable buffer;
     auto src = Pattern(buffer.page() + 16);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(GuardedCopy(buffer.data(), src.data(), src.size()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(GuardedCopy(buffer.data(), src.data(), src.size()));
     EXPECT_TRUE(GuardedCopy(buffer.data(), src.data(), buffer.page()));
 }
 

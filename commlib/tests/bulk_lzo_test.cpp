@@ -27,7 +27,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& in) {
 std::vector<uint8_t> Sample(size_t n, bool compressible) {
     std::vector<uint8_t> v(n);
     std::mt19937 rng(7);
-    for (size_t i = 0; i < n; ++i) v[i] = compressible ? uint8_t(i / 64) : uint8_t(rng());
+    for (size_t i = 0; i < n; ++i)
+        v[i] = compressible ? uint8_t(i / 64) : uint8_t(rng());
     return v;
 }
 
@@ -62,9 +63,9 @@ TEST(LzoDecompress, RefusesDamagedOrOversizedStreamsWithinTheOutput) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out(c.capacity + 64, 0xA5);
-        EXPECT_EQ(LzoDecompress(c.stream.data(), c.stream.size(), out.data(), c.capacity), -1)
-            << c.name;
-        for (size_t i = c.capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << c.name;
+        EXPECT_EQ(LzoDecompress(c.stream.data(), c.stream.size(), out.data(), c.capacity), -1) << c.name;
+        for (size_t i = c.capacity; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xA5) << c.name;
     }
 }
 
@@ -74,11 +75,13 @@ TEST(LzoDecompress, RandomCorruptionNeverEscapesTheOutput) {
     std::mt19937 rng(11);
     for (int round = 0; round < 500; ++round) {
         auto damaged = packed;
-        for (int k = 0; k < 3; ++k) damaged[rng() % damaged.size()] = uint8_t(rng());
+        for (int k = 0; k < 3; ++k)
+            damaged[rng() % damaged.size()] = uint8_t(rng());
         std::vector<uint8_t> out(raw.size() + 32, 0x5A);
         int64_t n = LzoDecompress(damaged.data(), damaged.size(), out.data(), raw.size());
         EXPECT_LE(n, int64_t(raw.size()));
-        for (size_t i = raw.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0x5A);
+        for (size_t i = raw.size(); i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0x5A);
     }
 }
 

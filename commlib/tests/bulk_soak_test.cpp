@@ -31,13 +31,12 @@ struct Soak {
     std::vector<uint8_t> Data(size_t n) {
         std::vector<uint8_t> v(n);
         bool compressible = rng() % 2;
-        for (size_t i = 0; i < n; ++i) v[i] = compressible ? uint8_t(i / 40) : uint8_t(rng());
+        for (size_t i = 0; i < n; ++i)
+            v[i] = compressible ? uint8_t(i / 40) : uint8_t(rng());
         return v;
     }
     int32_t Size(int32_t max) { return int32_t(rng() % uint32_t(max + 1)); }
-    int32_t OneOf(std::initializer_list<int32_t> values) {
-        return *(values.begin() + rng() % values.size());
-    }
+    int32_t OneOf(std::initializer_list<int32_t> values) { return *(values.begin() + rng() % values.size()); }
 
     std::mt19937 rng;
     std::map<std::string, int> outcomes;
@@ -62,8 +61,8 @@ void Download(Soak& soak, QuickReadLink& link, SimTerm* term, bool verify, int32
     simterm_bulk_serve(term, 60, data.data(), int32_t(data.size()), chunkSize, 0);
     Guarded out(data.size());
     uint16_t word = 60;
-    qelvan::DownloadRequest request{nullptr, 0, out.bytes.data(), int32_t(out.size), int32_t(out.size),
-                                    verify, timeoutMs};
+    qelvan::DownloadRequest request{nullptr,           0,      out.bytes.data(), int32_t(out.size),
+                                    int32_t(out.size), verify, timeoutMs};
     int32_t r = qelvan::ReadData1(link, &word, request);
     ASSERT_TRUE(out.Intact());
     if (word == 2000) {
@@ -71,7 +70,8 @@ void Download(Soak& soak, QuickReadLink& link, SimTerm* term, bool verify, int32
         if (verify) {
             auto got = out.Data();
             size_t i = 0;
-            while (i < got.size() && got[i] == data[i]) ++i;
+            while (i < got.size() && got[i] == data[i])
+                ++i;
             ASSERT_EQ(i, data.size()) << "size " << data.size() << " chunk " << chunkSize;
         }
         soak.outcomes["download ok"]++;
@@ -87,11 +87,12 @@ void BufferRead(Soak& soak, QuickReadLink& link, SimTerm* term) {
     simterm_bulk_buffer(term, buffer.data(), int32_t(buffer.size()), soak.OneOf({512, 2048, 8192}));
     int32_t offset = soak.Size(10000), length = soak.Size(50000);
     Guarded out{size_t(length)};
-    int32_t r = qelvan::ReadMemory(link, 1504, offset, length, soak.OneOf({1024, 5000, 20000}), 2,
-                                   out.bytes.data());
+    int32_t r =
+        qelvan::ReadMemory(link, 1504, offset, length, soak.OneOf({1024, 5000, 20000}), 2, out.bytes.data());
     ASSERT_TRUE(out.Intact());
     if (r == length) {
-        ASSERT_EQ(out.Data(), std::vector<uint8_t>(buffer.begin() + offset, buffer.begin() + offset + length));
+        ASSERT_EQ(out.Data(),
+                  std::vector<uint8_t>(buffer.begin() + offset, buffer.begin() + offset + length));
         soak.outcomes["buffer ok"]++;
         return;
     }
@@ -119,8 +120,8 @@ void BufferedRead(Soak& soak, QuickReadLink& link, SimTerm* term) {
 void Upload(Soak& soak, QuickReadLink& link, SimTerm* term, int32_t timeoutMs, int32_t maxSize) {
     auto data = soak.Data(size_t(soak.Size(maxSize)));
     uint16_t word = 88;
-    int32_t r = qelvan::SendCommandWithData(link, &word, data.data(), int32_t(data.size()), nullptr, 0,
-                                            timeoutMs);
+    int32_t r =
+        qelvan::SendCommandWithData(link, &word, data.data(), int32_t(data.size()), nullptr, 0, timeoutMs);
     std::vector<uint8_t> got(data.size() + 1);
     got.resize(size_t(simterm_bulk_uploaded(term, got.data(), int32_t(got.size()), nullptr, nullptr)));
     if (word == 2000) {
@@ -133,7 +134,8 @@ void Upload(Soak& soak, QuickReadLink& link, SimTerm* term, int32_t timeoutMs, i
 }
 
 void Report(const Soak& soak) {
-    for (const auto& [what, count] : soak.outcomes) std::printf("  %-16s %d\n", what.c_str(), count);
+    for (const auto& [what, count] : soak.outcomes)
+        std::printf("  %-16s %d\n", what.c_str(), count);
 }
 
 TEST(BulkSoak, ThreadedSessionUnderChunkFaults) {
@@ -151,11 +153,21 @@ TEST(BulkSoak, ThreadedSessionUnderChunkFaults) {
         auto end = std::chrono::steady_clock::now() + kSoakTime / 2;
         while (std::chrono::steady_clock::now() < end) {
             switch (soak.rng() % 5) {
-            case 0: Download(soak, link, term.get(), true, 600); break;
-            case 1: Download(soak, link, term.get(), false, 600); break;
-            case 2: BufferRead(soak, link, term.get()); break;
-            case 3: BufferedRead(soak, link, term.get()); break;
-            default: Upload(soak, link, term.get(), 600, 150000); break;
+            case 0:
+                Download(soak, link, term.get(), true, 600);
+                break;
+            case 1:
+                Download(soak, link, term.get(), false, 600);
+                break;
+            case 2:
+                BufferRead(soak, link, term.get());
+                break;
+            case 3:
+                BufferedRead(soak, link, term.get());
+                break;
+            default:
+                Upload(soak, link, term.get(), 600, 150000);
+                break;
             }
             if (HasFatalFailure()) return;
         }

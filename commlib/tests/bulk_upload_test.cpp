@@ -195,8 +195,7 @@ struct CmdTerminal {
     std::vector<uint16_t> releaseReplies{reply::kOk};
 
     void Install(ScriptLink& link) {
-        link.answer = [this, received = std::vector<uint8_t>()](ScriptLink&,
-                                                               const LinkRequest& r) mutable {
+        link.answer = [this, received = std::vector<uint8_t>()](ScriptLink&, const LinkRequest& r) mutable {
             LinkReply rep;
             if (r.command == command::kUploadAnnounce) received.clear();
             if (r.command == command::kUploadChunk)
@@ -238,8 +237,11 @@ TEST(SendCmdData, RunsUploadHashCommandAndRelease) {
         {"hash query failed", {reply::kFailed}, 0, 77, {1500, 119}},
         {"command 2004", {reply::kOk, 0, reply::kDoneAlt}, 0, reply::kOk, {1500, 119, 77, 1502}},
         {"command refused", {reply::kOk, 0, reply::kFailed}, 42, reply::kFailed, {1500, 119, 77}},
-        {"release twice", {reply::kOk, 0, reply::kOk, {reply::kFailed, reply::kFailed}}, 0,
-         reply::kOk, {1500, 119, 77, 1502, 1502}},
+        {"release twice",
+         {reply::kOk, 0, reply::kOk, {reply::kFailed, reply::kFailed}},
+         0,
+         reply::kOk,
+         {1500, 119, 77, 1502, 1502}},
     };
     for (Case& c : cases) {
         ScriptLink link;
@@ -247,8 +249,7 @@ TEST(SendCmdData, RunsUploadHashCommandAndRelease) {
         auto data = Pattern(2000);
         uint8_t param[3] = {1, 2, 3};
         uint16_t word = 77;
-        EXPECT_EQ(SendCommandWithData(link, &word, data.data(), 2000, param, 3, 250), c.result)
-            << c.name;
+        EXPECT_EQ(SendCommandWithData(link, &word, data.data(), 2000, param, 3, 250), c.result) << c.name;
         EXPECT_EQ(word, c.word) << c.name;
         EXPECT_EQ(Commands(link), c.sequence) << c.name;
         for (const auto& r : link.requests) {

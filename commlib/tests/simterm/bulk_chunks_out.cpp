@@ -15,25 +15,36 @@ namespace {
 // ever passing for an inline reply.
 constexpr uint16_t kChunkCommand = 0;
 
-bool Bit(uint64_t mask, int32_t i) { return i < 64 && (mask >> i) & 1u; }
+bool Bit(uint64_t mask, int32_t i) {
+    return i < 64 && (mask >> i) & 1u;
+}
 
 // One random fault for this attempt.
 void AddChaos(State* s, SimBulkFaults* f, int32_t n) {
     if (!Roll(s)) return;
     uint64_t bit = uint64_t(1) << Pick(s, uint32_t(std::clamp(n, 1, 64)));
     switch (Pick(s, 5)) {
-    case 0: f->drop |= bit; break;
-    case 1: f->duplicate |= bit; break;
-    case 2: f->corrupt |= bit; break;
-    case 3: f->reverse = 1; break;
-    default: f->staleNumber = 1; break;
+    case 0:
+        f->drop |= bit;
+        break;
+    case 1:
+        f->duplicate |= bit;
+        break;
+    case 2:
+        f->corrupt |= bit;
+        break;
+    case 3:
+        f->reverse = 1;
+        break;
+    default:
+        f->staleNumber = 1;
+        break;
     }
 }
 
 void SendChunk(State* s, const uint8_t* bytes, size_t length, int32_t index, uint16_t number, bool corrupt) {
     std::vector<uint8_t> packet(qelvan::kHeaderSize + length);
-    qelvan::BuildPacket(packet.data(), packet.size(), kChunkCommand, uint16_t(index), number, bytes,
-                        length);
+    qelvan::BuildPacket(packet.data(), packet.size(), kChunkCommand, uint16_t(index), number, bytes, length);
     if (corrupt) packet[2] ^= 0x10;
     Enqueue(s->term, packet.data(), packet.size(), 0);
 }

@@ -63,7 +63,8 @@ void SIMTERM_CALL OnHashQuery(void* ctx, SimTerm*, const uint8_t* packet, int32_
     std::lock_guard<std::mutex> lock(s->mu);
     if (!s->hashQuery) return Answer(s, r, rep::kUnknownCommand);
     uint8_t hash[4];
-    qelvan::StoreLE32(hash, qelvan::ComputeDataHash(s->uploaded.data(), s->uploaded.size()) + (Roll(s) ? 1 : 0));
+    qelvan::StoreLE32(hash,
+                      qelvan::ComputeDataHash(s->uploaded.data(), s->uploaded.size()) + (Roll(s) ? 1 : 0));
     Answer(s, r, rep::kOk, hash, sizeof hash);
 }
 
@@ -90,7 +91,8 @@ void SIMTERM_CALL OnBufferRange(void* ctx, SimTerm*, const uint8_t* packet, int3
     std::lock_guard<std::mutex> lock(s->mu);
     if (r.length < 8) return Answer(s, r, rep::kFailed);
     int64_t offset = int32_t(qelvan::LoadLE32(r.data)), count = int32_t(qelvan::LoadLE32(r.data + 4));
-    if (offset < 0 || count < 0 || offset + count > int64_t(s->buffer.size())) return Answer(s, r, rep::kFailed);
+    if (offset < 0 || count < 0 || offset + count > int64_t(s->buffer.size()))
+        return Answer(s, r, rep::kFailed);
     std::vector<uint8_t> range(s->buffer.begin() + offset, s->buffer.begin() + offset + count);
     SendChunked(s, range, s->bufferChunk, r.number);
 }
@@ -117,7 +119,8 @@ void SIMTERM_CALL OnPrepare(void* ctx, SimTerm*, const uint8_t* packet, int32_t 
     std::vector<uint8_t> desc = Describe(s, it->second, it->second.data.size());
     // Damage after the hash was taken: an LZO stream damaged before it would
     // often still decompress, and nothing could tell.
-    if (it->second.compress && !s->buffer.empty() && Roll(s)) s->buffer[Pick(s, uint32_t(s->buffer.size()))] ^= 0x5A;
+    if (it->second.compress && !s->buffer.empty() && Roll(s))
+        s->buffer[Pick(s, uint32_t(s->buffer.size()))] ^= 0x5A;
     Answer(s, r, rep::kOk, desc.data(), desc.size());
 }
 

@@ -10,17 +10,17 @@
 namespace qelvan::testing {
 
 class QuickReadLink : public SessionLink {
-public:
+  public:
     QuickReadLink(void* session, SimTerm* term)
         : SessionLink(static_cast<CommSession*>(session)), term_(term) {}
 
-protected:
+  protected:
     int32_t ReadTransport(int32_t capacity, int32_t timeoutMs) override {
         if (simterm_pending(term_) == 0) return 0;
         return SessionLink::ReadTransport(capacity, timeoutMs);
     }
 
-private:
+  private:
     SimTerm* term_;
 };
 

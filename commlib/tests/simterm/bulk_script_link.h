@@ -27,13 +27,13 @@ struct LinkReply {
     uint16_t word = reply::kOk; // reply code, or a sentinel (0xFFFE: no reply)
     uint16_t value = 0;
     std::vector<uint8_t> data;
-    int32_t timeouts = 0;     // reply waits that ran out
-    bool sent = true;         // false: no send succeeded, the number stays
-    uint32_t elapsedMs = 0;   // time the exchange took
+    int32_t timeouts = 0;   // reply waits that ran out
+    bool sent = true;       // false: no send succeeded, the number stays
+    uint32_t elapsedMs = 0; // time the exchange took
 };
 
 class ScriptLink : public BulkLink {
-public:
+  public:
     using Answer = std::function<LinkReply(ScriptLink&, const LinkRequest&)>;
 
     explicit ScriptLink(int32_t bufferSize = 1032) : buffer_(size_t(bufferSize)) {}
@@ -44,8 +44,8 @@ public:
     int reads = 0;
 
     // A chunk packet (or any packet) for the direct reads.
-    void Queue(uint16_t command, uint16_t sessionIdWord, uint16_t number,
-               const std::vector<uint8_t>& data, bool corrupt = false) {
+    void Queue(uint16_t command, uint16_t sessionIdWord, uint16_t number, const std::vector<uint8_t>& data,
+               bool corrupt = false) {
         std::vector<uint8_t> p(kHeaderSize + data.size());
         BuildPacket(p.data(), p.size(), command, sessionIdWord, number, data.data(), data.size());
         if (corrupt) p[2] ^= 0x01;
@@ -57,11 +57,11 @@ public:
 
     int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
                      int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) override {
-        return Run(commandWord, data, replyCapacity, sendLength, timeoutMs, keepReaderPaused,
-                   timeoutCount, false);
+        return Run(commandWord, data, replyCapacity, sendLength, timeoutMs, keepReaderPaused, timeoutCount,
+                   false);
     }
-    int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity,
-                        int32_t sendLength, int32_t timeoutMs) override {
+    int32_t SendCommand(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
+                        int32_t timeoutMs) override {
         return Run(commandWord, data, replyCapacity, sendLength, timeoutMs, false, nullptr, true);
     }
     int32_t ReadPacket(int32_t capacity, int32_t) override {
@@ -86,7 +86,7 @@ public:
     uint32_t TickCount() override { return now_; }
     void Pause(uint32_t ms) override { now_ += ms; }
 
-private:
+  private:
     int32_t Run(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
                 int32_t timeoutMs, bool keepPaused, int32_t* timeoutCount, bool viaSendCommand) {
         if (sendLength < 0 || sendLength + int32_t(kHeaderSize) > recvBufferSize()) {
@@ -94,9 +94,13 @@ private:
             return 0;
         }
         const auto* bytes = static_cast<const uint8_t*>(data);
-        LinkRequest req{*commandWord, replyNumber_,
+        LinkRequest req{*commandWord,
+                        replyNumber_,
                         std::vector<uint8_t>(bytes, bytes + (sendLength > 0 ? sendLength : 0)),
-                        replyCapacity, timeoutMs, keepPaused, viaSendCommand};
+                        replyCapacity,
+                        timeoutMs,
+                        keepPaused,
+                        viaSendCommand};
         requests.push_back(req);
         LinkReply r = answer(*this, req);
         now_ += r.elapsedMs;
@@ -127,13 +131,13 @@ private:
 
 // Answers a read with 1500 (total, chunk size) and queues `bytes` as chunk
 // packets under the request's number, in the given order (all when empty).
-inline LinkReply AnnounceChunks(ScriptLink& link, const LinkRequest& req,
-                                const std::vector<uint8_t>& bytes, int32_t chunkSize,
-                                std::vector<int> order = {}) {
+inline LinkReply AnnounceChunks(ScriptLink& link, const LinkRequest& req, const std::vector<uint8_t>& bytes,
+                                int32_t chunkSize, std::vector<int> order = {}) {
     const int32_t total = int32_t(bytes.size());
     const int32_t n = (total + chunkSize - 1) / chunkSize;
     if (order.empty())
-        for (int i = 0; i < n; ++i) order.push_back(i);
+        for (int i = 0; i < n; ++i)
+            order.push_back(i);
     for (int i : order) {
         size_t from = size_t(i) * size_t(chunkSize);
         size_t to = std::min(bytes.size(), from + size_t(chunkSize));

@@ -26,10 +26,10 @@ extern "C" {
 #endif
 
 typedef struct SimBulkFaults {
-    uint64_t drop;      /* bit i: chunk i is not sent (first 64 chunks) */
-    uint64_t duplicate; /* bit i: chunk i is sent twice */
-    uint64_t corrupt;   /* bit i: chunk i carries a wrong checksum */
-    int32_t reverse;    /* non-zero: chunks go out last to first */
+    uint64_t drop;       /* bit i: chunk i is not sent (first 64 chunks) */
+    uint64_t duplicate;  /* bit i: chunk i is sent twice */
+    uint64_t corrupt;    /* bit i: chunk i carries a wrong checksum */
+    int32_t reverse;     /* non-zero: chunks go out last to first */
     int32_t staleNumber; /* non-zero: chunks carry the previous request's number */
 } SimBulkFaults;
 
@@ -45,7 +45,8 @@ SIMTERM_API void SIMTERM_CALL simterm_bulk_buffer(SimTerm* term, const void* dat
                                                   int32_t chunkSize);
 SIMTERM_API void SIMTERM_CALL simterm_bulk_buffered(SimTerm* term, uint16_t command, const void* data,
                                                     int32_t length, int32_t compress, int32_t chunkSize);
-SIMTERM_API void SIMTERM_CALL simterm_bulk_faults(SimTerm* term, int32_t attempt, const SimBulkFaults* faults);
+SIMTERM_API void SIMTERM_CALL simterm_bulk_faults(SimTerm* term, int32_t attempt,
+                                                  const SimBulkFaults* faults);
 
 /* Seeded chaos: each reply of the bulk handlers goes wrong with `percent`
  * probability (chunks dropped, doubled, damaged, reordered or stale, device

@@ -50,14 +50,18 @@ void Install(State* state, uint16_t command, SimHandler handler) {
     simterm_set_handler(state->term, command, handler, state, Release);
 }
 
-bool Roll(State* s) { return s->chaos && int32_t(s->rng() % 100) < s->percent; }
+bool Roll(State* s) {
+    return s->chaos && int32_t(s->rng() % 100) < s->percent;
+}
 
-uint32_t Pick(State* s, uint32_t n) { return n ? s->rng() % n : 0; }
+uint32_t Pick(State* s, uint32_t n) {
+    return n ? s->rng() % n : 0;
+}
 
 void SendReply(State* s, uint16_t code, uint16_t value, uint16_t number, const void* data, size_t length) {
     if (s->silence && Roll(s)) {
-        if (Pick(s, 2) == 0) return;        // never answered
-        number = uint16_t(number - 1);      // answers an earlier request: dropped as stale
+        if (Pick(s, 2) == 0) return;   // never answered
+        number = uint16_t(number - 1); // answers an earlier request: dropped as stale
     }
     EnqueuePacket(s->term, code, value, number, data, length, 0);
 }
