@@ -23,11 +23,11 @@ void GraphicControl::ReadDefinition(const PropertyBag& bag) {
     SetHandPointer(bag.ReadBool("HandPointer", false));
 }
 
-HFONT FontSpec::Handle() const {
+HFONT SharedFont::Handle() const {
     return font_ ? font_->get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void FontSpec::Set(const std::string& face, int pointSize, bool bold) {
+void SharedFont::Set(const std::string& face, int pointSize, bool bold) {
     LOGFONTA lf{};
     lf.lfHeight = -MulDiv(pointSize, 96, 72);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;

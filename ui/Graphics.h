@@ -39,7 +39,7 @@ class GraphicControl : public Control {
 };
 
 // A shared font, the platform's default GUI font unless a face is named.
-class FontSpec {
+class SharedFont {
   public:
     HFONT Handle() const;
     void Set(const std::string& face, int pointSize, bool bold);
@@ -75,7 +75,7 @@ class Label : public GraphicControl {
     bool opaque_ = true;
     Align align_ = Align::Left;
     bool wrap_ = false;
-    FontSpec font_;
+    SharedFont font_;
 };
 
 class Image : public GraphicControl {
