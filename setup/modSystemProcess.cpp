@@ -2,7 +2,7 @@
 #include "modSystem.h"
 
 #include "FileSystem.h"
-#include "MessageLoop.h"
+#include "ui/App.h"
 #include "SetupError.h"
 #include "Win32Handles.h"
 #include "modDeclarate.h"
@@ -38,7 +38,7 @@ DWORD WaitForEnd(const UniqueHandle& process) {
     bool running = true;
     while (running) {
         running = WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
-        YieldToMessageLoop();
+        ui::DoEvents();
         Sleep(kPollMilliseconds);
     }
     DWORD exitCode = 0;
