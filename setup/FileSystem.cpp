@@ -96,13 +96,16 @@ void CreateFolder(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
+    // Opened and cut to length rather than created anew: CREATE_ALWAYS refuses an
+    // existing hidden or system file, which must be replaced all the same.
     UniqueHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) RaiseLastError();
     DWORD written = 0;
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         RaiseLastError();
     if (written != bytes.size()) throw SetupError(ERROR_WRITE_FAULT);
+    if (!SetEndOfFile(file.get())) RaiseLastError();
 }
 
 } // namespace fso

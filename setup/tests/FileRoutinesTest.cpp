@@ -29,6 +29,17 @@ TEST_F(FileRoutinesTest, SaveResourceReplacesALongerFileWhole) {
     EXPECT_TRUE(recorder.boxes().empty());
 }
 
+TEST_F(FileRoutinesTest, SaveResourceReplacesHiddenAndSystemFilesToo) {
+    for (DWORD attributes : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+        std::string path = temp / ("marked" + std::to_string(attributes) + ".bin");
+        WriteBytes(path, std::string(1000, 'z'));
+        SetFileAttributesA(path.c_str(), attributes);
+        EXPECT_TRUE(modResources::SaveResource("SHORT", "TESTDATA", path)) << attributes;
+        EXPECT_EQ(ReadBytes(path), "RESOURCE-BYTES") << attributes;
+    }
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
 TEST_F(FileRoutinesTest, SaveResourceFailuresNameTheTarget) {
     EXPECT_FALSE(modResources::SaveResource("NOSUCH", "TESTDATA", temp / "none.bin"));
     EXPECT_FALSE(fso::FileExists(temp / "none.bin"));
