@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace modLanguage;
@@ -110,6 +111,59 @@ TEST_F(LanguageTest, EnglishTableTextsAsShipped) {
                                     "installed.\r\nTo complete the setup, you can rerun this installation.");
     EXPECT_EQ(GetText("tooltip_previus"), "Click 'Next' to continue.");
     EXPECT_EQ(GetText("button_acept"), "Acept");
+}
+
+// The English texts word for word, as loaded: "[line]" already a line break, "[name]"
+// still waiting for the product's name.
+TEST_F(LanguageTest, EnglishTableHoldsEveryTextWordForWord) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"error_old_windows", "This application does not support Windows95/98/Millenium."},
+        {"error_framework", "You need Microsoft Framework .NET 3.5 installed to run this application."},
+        {"error_privileges", "You need administrator privileges to run this application."},
+        {"section_0", "Choose language for the installation:"},
+        {"section_1", "This application will install [name] on your computer.\r\nIt's recommended that you close all other applications before continuing with the installation. This will allow to update any system related files without rebooting your system."},
+        {"section_2", "The installer aplication will install [name] in the following folder. To install in a different folder, click 'Choose path' and select another folder."},
+        {"section_6", "The application is installing and registering the required files of [name]."},
+        {"section_7", "[name] has been installed on your computer."},
+        {"section_8", "This installation was interrupted before [name] was fully installed.\r\nTo complete the setup, you can rerun this installation."},
+        {"update_check", "Check for new versions"},
+        {"update_search", "The installer is checking whether there is a more recent version of [name]."},
+        {"update_noconnection", "It was impossible to connect with the server for checking the software version."},
+        {"update_download", "The installer has found a more recent version of [name], the update files are being downloaded."},
+        {"update_downloadfile", "Downloading files..."},
+        {"update_download_complete", "Update files download complete."},
+        {"update_nodownload", "The installer has detected that you already have the most recent version of [name], no update is needed."},
+        {"install_library_copy", "Copying library"},
+        {"install_library_register", "Registering library"},
+        {"install_extract", "Copying programs files"},
+        {"create_programs_link", "Add Programs shortcut"},
+        {"create_desktop_link", "Add desktop shortcut"},
+        {"create_quick_link", "Add quicklaunch shorcut"},
+        {"run_application", "Run [name]"},
+        {"button_previus", "Back"},
+        {"button_next", "Next"},
+        {"button_acept", "Acept"},
+        {"button_close", "Close"},
+        {"button_path", "Choose path"},
+        {"button_finish", "Finish"},
+        {"button_yes", "Yes"},
+        {"button_no", "No"},
+        {"close_dialog", "Are you sure you want to quit [name] setup?"},
+        {"tooltip_next", "Click 'Next' to continue."},
+        {"tooltip_wait", "Please, wait until the installation process is finished."},
+        {"tooltip_finish", "Click 'Finish' to exit the installation."},
+        {"tooltip_previus", "Click 'Next' to continue."},
+    };
+    std::string en = "EN";
+    ASSERT_TRUE(LoadLanguage(en));
+    ASSERT_EQ(modDeclarate::LanguageTable.size(), std::size(texts) + 1);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const auto& [key, text] = texts[i];
+        auto entry = std::find_if(modDeclarate::LanguageTable.begin(), modDeclarate::LanguageTable.end(),
+                                  [&](const KeyValue& kv) { return kv.Key == key; });
+        ASSERT_NE(entry, modDeclarate::LanguageTable.end()) << key;
+        EXPECT_EQ(entry->Value, text) << key;
+    }
 }
 
 TEST(LanguageNames, WholeNamesMapToCodesAndTheRestToEnglish) {

@@ -1,13 +1,26 @@
 #!/usr/bin/env python3
 """Checks the setup program's text resources: every byte valid in its code page, no
-control characters, CR LF after every line (the last included), no empty line, and
-the same keys, in the same order and without repeats, in all nine language tables."""
+control characters, no text saved as UTF-8, CR LF after every line (the last
+included), no empty line, and the same keys, in the same order and without repeats,
+in all nine language tables."""
 import os
 import pathlib
 import sys
 
 TABLES = {"EN": "cp1252", "ES": "cp1252", "PT": "cp1252", "IT": "cp1252", "FR": "cp1252",
           "ES-MX": "cp1252", "CA": "cp1252", "NL": "cp1252", "HR": "cp1250"}
+
+
+def looks_like_utf8(data):
+    """Accented letters of a single-byte code page almost never form valid UTF-8
+    sequences; a table saved as UTF-8 does throughout."""
+    if all(b < 0x80 for b in data):
+        return False
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def lines_of(path, codepage, errors):
@@ -29,6 +42,8 @@ def lines_of(path, codepage, errors):
             errors.append(f"{path}: line {number} holds a control character")
         if "=" not in line:
             errors.append(f"{path}: line {number} has no '='")
+        if looks_like_utf8(line.encode(codepage)):
+            errors.append(f"{path}: line {number} looks like UTF-8, not {codepage}")
     return lines
 
 

@@ -22,6 +22,9 @@ FAULTS = [
     ("languages/IT.lang", lambda d: d + b"button_no=No\r\n", "stands twice"),
     ("languages/NL.lang", lambda d: d.replace(b"tooltip_previus=Klik", b"tooltip_previus=Druk"), "tooltip_previus"),
     ("languages/CA.lang", lambda d: d.replace(b"Enrere", b"En\trere"), "control character"),
+    ("languages/FR.lang", lambda d: d.replace(b"Pr\xe9c\xe9dent", "Précédent".encode("utf-8")), "looks like UTF-8"),
+    ("languages/HR.lang", lambda d: d.replace(b"Zavr\x9ai", "Završi".encode("utf-8")), "looks like UTF-8"),
+    ("CONFIGURACION", lambda d: d.replace(b"Gest\xe3o", "Gestão".encode("utf-8")), "looks like UTF-8"),
     ("CONFIGURACION", lambda d: d.replace(b"\r\nName=", b"\r\n\r\nName="), "is empty"),
     ("CONFIGURACION", lambda d: d.replace(b"Version=1.6", b"Version 1.6"), "has no '='"),
 ]
