@@ -57,8 +57,12 @@ TEST_F(ProcessRoutinesTest, ShellWaitOfAMissingProgramReportsTheWholeCommandLine
 TEST_F(ProcessRoutinesTest, RegisterLibraryUnregistersThenRegisters) {
     std::string name = "qvmark-" + std::to_string(GetCurrentProcessId()) + ".ocx";
     ClearMarks(name);
-    ASSERT_TRUE(modResources::SaveResource("MSCOMCTL.OCX", "DLLS", temp / name));
-    EXPECT_TRUE(modSystem::RegisterLibrary(temp / name));
+    // A folder with blanks: the library's path reaches regsvr32 whole, in its quotes.
+    std::string folder = temp / "Program Files (x86) copy";
+    fso::CreateFolder(folder);
+    std::string library = folder + "\\" + name;
+    ASSERT_TRUE(modResources::SaveResource("MSCOMCTL.OCX", "DLLS", library));
+    EXPECT_TRUE(modSystem::RegisterLibrary(library));
     EXPECT_EQ(MarksOf(name), "UR");
     ClearMarks(name);
     EXPECT_TRUE(recorder.boxes().empty());

@@ -13,8 +13,11 @@ namespace {
 struct ServiceState {
     DWORD state = 0;
     DWORD startType = 0;
+    DWORD serviceType = 0;
+    DWORD errorControl = 0;
     std::string binaryPath;
     std::string displayName;
+    std::string account;
 };
 
 bool Query(const std::string& name, ServiceState& out) {
@@ -33,6 +36,9 @@ bool Query(const std::string& name, ServiceState& out) {
     out.startType = config->dwStartType;
     out.binaryPath = config->lpBinaryPathName;
     out.displayName = config->lpDisplayName;
+    out.serviceType = config->dwServiceType;
+    out.errorControl = config->dwErrorControl;
+    out.account = config->lpServiceStartName ? config->lpServiceStartName : "";
     return true;
 }
 
@@ -67,6 +73,9 @@ TEST(InstallService, CreatesAnAutoStartServiceFromAQuotedPathAndStartsIt) {
     EXPECT_EQ(s.binaryPath, "\"" + program + "\"");
     EXPECT_EQ(s.displayName, "QvTestService");
     EXPECT_EQ(s.startType, static_cast<DWORD>(SERVICE_AUTO_START));
+    EXPECT_EQ(s.serviceType, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
+    EXPECT_EQ(s.errorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
+    EXPECT_EQ(s.account, "LocalSystem");
     EXPECT_EQ(SettledState("QvTestService"), static_cast<DWORD>(SERVICE_RUNNING));
     Remove("QvTestService");
 }
