@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
 """Checks the setup program's text resources: every byte valid in its code page, no
 control characters, no text saved as UTF-8, CR LF after every line (the last
-included), no empty line, and the same keys, in the same order and without repeats,
-in all nine language tables."""
+included), no empty line, the description's 22 lines in their order; in all nine
+language tables the same keys, in the same order and without repeats, each text with
+the placeholders of its English text, and every table but EN mostly translated."""
 import os
 import pathlib
+import re
 import sys
 
 TABLES = {"EN": "cp1252", "ES": "cp1252", "PT": "cp1252", "IT": "cp1252", "FR": "cp1252",
           "ES-MX": "cp1252", "CA": "cp1252", "NL": "cp1252", "HR": "cp1250"}
+
+# The shipped description's lines, in order.
+DESCRIPTION_KEYS = ["Title_es", "Title_en", "Title_pt", "Title_it", "Title_fr", "Title_es-mx", "Title_ca",
+                    "Title_nl", "Name", "Product", "Executable", "NameCab1", "NameCab2", "NameCab3", "Version",
+                    "VersionCab1", "VersionCab2", "VersionCab3", "ShortcutPrograms", "ShortcutPrograms",
+                    "ShortcutDesktop", "ShortcutQuickLaunch"]
+
+
+def placeholders(text):
+    return sorted(re.findall(r"\[\w+\]", text))
 
 
 def looks_like_utf8(data):
@@ -72,7 +84,15 @@ def check(folder):
         for key, value in table.items():
             if value.count("[") != value.count("]"):
                 errors.append(f"{code}: unbalanced placeholder brackets in {key}")
-    lines_of(os.path.join(folder, "CONFIGURACION"), "cp1252", errors)
+            if key in tables["EN"] and placeholders(value) != placeholders(tables["EN"][key]):
+                errors.append(f"{code}: placeholders of {key} differ from EN")
+        untranslated = [key for key, value in table.items() if tables["EN"].get(key) == value]
+        if code != "EN" and len(untranslated) * 2 > len(table):
+            errors.append(f"{code}: most texts are still English: {untranslated}")
+    description = lines_of(os.path.join(folder, "CONFIGURACION"), "cp1252", errors)
+    keys = [line.partition("=")[0] for line in description]
+    if keys != DESCRIPTION_KEYS:
+        errors.append(f"CONFIGURACION: keys {keys} are not the shipped lines {DESCRIPTION_KEYS}")
     return errors
 
 

@@ -25,8 +25,14 @@ FAULTS = [
     ("languages/FR.lang", lambda d: d.replace(b"Pr\xe9c\xe9dent", "Précédent".encode("utf-8")), "looks like UTF-8"),
     ("languages/HR.lang", lambda d: d.replace(b"Zavr\x9ai", "Završi".encode("utf-8")), "looks like UTF-8"),
     ("CONFIGURACION", lambda d: d.replace(b"Gest\xe3o", "Gestão".encode("utf-8")), "looks like UTF-8"),
+    ("languages/ES.lang", lambda d: d.replace(b"[name] se ha instalado", b"Se ha instalado"), "placeholders of section_7"),
+    ("languages/PT.lang", lambda d: d.replace(b"computador.[line]Recomenda", b"computador. Recomenda"),
+     "placeholders of section_1"),
+    ("languages/IT.lang", lambda d: pathlib.Path(RESOURCES, "languages/EN.lang").read_bytes(), "still English"),
     ("CONFIGURACION", lambda d: d.replace(b"\r\nName=", b"\r\n\r\nName="), "is empty"),
     ("CONFIGURACION", lambda d: d.replace(b"Version=1.6", b"Version 1.6"), "has no '='"),
+    ("CONFIGURACION", lambda d: d + b"Service=Svc,svc.exe\r\n", "not the shipped lines"),
+    ("CONFIGURACION", lambda d: d.replace(b"NameCab2=", b"namecab2="), "not the shipped lines"),
 ]
 
 
