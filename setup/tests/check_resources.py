@@ -3,7 +3,8 @@
 control characters, no text saved as UTF-8, CR LF after every line (the last
 included), no empty line, the description's 22 lines in their order; in all nine
 language tables the same keys, in the same order and without repeats, each text with
-the placeholders of its English text, and every table but EN mostly translated."""
+the placeholders of its English text, buttons named by their captions, and every
+table but EN mostly translated."""
 import os
 import pathlib
 import re
@@ -17,6 +18,9 @@ DESCRIPTION_KEYS = ["Title_es", "Title_en", "Title_pt", "Title_it", "Title_fr", 
                     "Title_nl", "Name", "Product", "Executable", "NameCab1", "NameCab2", "NameCab3", "Version",
                     "VersionCab1", "VersionCab2", "VersionCab3", "ShortcutPrograms", "ShortcutPrograms",
                     "ShortcutDesktop", "ShortcutQuickLaunch"]
+
+# Texts that name a button by its caption in quotes.
+QUOTED_BUTTONS = [("section_2", "button_path"), ("tooltip_next", "button_next"), ("tooltip_finish", "button_finish")]
 
 
 def placeholders(text):
@@ -86,6 +90,9 @@ def check(folder):
                 errors.append(f"{code}: unbalanced placeholder brackets in {key}")
             if key in tables["EN"] and placeholders(value) != placeholders(tables["EN"][key]):
                 errors.append(f"{code}: placeholders of {key} differ from EN")
+        for key, button in QUOTED_BUTTONS:
+            if f"'{table.get(button)}'" not in table.get(key, ""):
+                errors.append(f"{code}: {key} does not quote {button}'s caption {table.get(button)!r}")
         untranslated = [key for key, value in table.items() if tables["EN"].get(key) == value]
         if code != "EN" and len(untranslated) * 2 > len(table):
             errors.append(f"{code}: most texts are still English: {untranslated}")
