@@ -2,6 +2,7 @@
 #include "bulk_terminal.h"
 #include "packet.h"
 #include "sim_terminal.h"
+#include "transport_files.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,27 @@ TEST(BulkExports, PollingSessionDownloads) {
     uint16_t word = 58;
     EXPECT_EQ(QELVAN_READDATA1(session.get(), &word, out.data(), 4000, 0, 1, 300), 4000);
     EXPECT_EQ(out, data);
+}
+
+// Without VARNEL_TERMINALREAD the reader cannot be interrupted: a download
+// after an unanswered exchange waits for its pending read to end first.
+TEST(BulkExports, TransportWithoutTerminalRead) {
+    Terminal term;
+    EventLog log;
+    Session session(QELVAN_INIT(VariantFile("noterminalread").c_str(), term.handle(), 0, 0,
+                                EventLog::Callback, log.context(), 0, 1000));
+    ASSERT_TRUE(session);
+    auto data = Bytes(30000);
+    simterm_bulk_serve(term.get(), 62, data.data(), 30000, 4096, 0);
+    SimBulkFaults lost{0b10, 0, 0, 0, 0};
+    simterm_bulk_faults(term.get(), 1, &lost);
+    std::vector<uint8_t> out(30000);
+    uint16_t word = 62;
+    EXPECT_EQ(QELVAN_READDATA1(session.get(), &word, out.data(), 30000, 0, 1, 300), 30000);
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(term.Received(62).size(), 2u);
+    simterm_queue_event(term.get(), 5, 999, "z", 1, 0);
+    EXPECT_TRUE(log.WaitFor(1));
 }
 
 TEST(BulkExports, NullHandlesAndWordsFailCleanly) {
