@@ -1,6 +1,6 @@
 // Runs in a throw-away Wine prefix, in a program whose resources make the start fail:
 // no language tables, a description with an empty line, and as MSCOMCTL.OCX a library
-// that regsvr32 cannot register.
+// that regsvr32 cannot register. It may also take the registration program away.
 #include "FileSystem.h"
 #include "TestSupport.h"
 #include "modLanguage.h"
@@ -48,6 +48,26 @@ TEST_F(StartupFailuresTest, AFailedRegistrationEndsTheInstallationOfTheControls)
     EXPECT_EQ(recorder.boxes()[0].title, "Error");
     EXPECT_TRUE(fso::FileExists(system + "MSCOMCTL.OCX"));  // written, then refused
     EXPECT_FALSE(fso::FileExists(system + "VARIZARO.ZID")); // not attempted
+}
+
+TEST_F(StartupFailuresTest, MissingRegistrationProgramIsReportedByEachStartOnly) {
+    const std::string regsvr = modSystem::SystemDirectory() + "regsvr32.exe";
+    const std::string aside = modSystem::SystemDirectory() + "regsvr32.aside";
+    TempFolder temp;
+    const std::string library = temp / "some control.ocx";
+    WriteBytes(library, "any bytes");
+    ASSERT_TRUE(MoveFileA(regsvr.c_str(), aside.c_str()));
+
+    bool registered = modSystem::RegisterLibrary(library);
+    MoveFileA(aside.c_str(), regsvr.c_str());
+
+    EXPECT_TRUE(registered);
+    const std::string command = "\"" + regsvr + "\" \"" + library + "\"";
+    ASSERT_EQ(recorder.boxes().size(), 2u);
+    EXPECT_EQ(recorder.boxes()[0].text.rfind("Error in ShellWait() invoke: " + command + " /U /S\r\n[", 0), 0u)
+        << recorder.boxes()[0].text;
+    EXPECT_EQ(recorder.boxes()[1].text.rfind("Error in ShellWait() invoke: " + command + " /S\r\n[", 0), 0u)
+        << recorder.boxes()[1].text;
 }
 
 } // namespace
