@@ -23,7 +23,9 @@ Timer::~Timer() {
     Apply();
 }
 
+// Enabling a running timer leaves its count alone: only a real change restarts it.
 void Timer::SetEnabled(bool on) {
+    if (on == enabled_ && running_ == on) return;
     enabled_ = on;
     Apply();
 }
@@ -33,7 +35,7 @@ void Timer::SetInterval(UINT ms) {
     Apply();
 }
 
-// A timer runs only while enabled with a non-zero interval; changing either restarts the count.
+// A timer runs only while enabled with a non-zero interval; a change of either restarts the count.
 void Timer::Apply() {
     const UINT_PTR id = reinterpret_cast<UINT_PTR>(this);
     if (running_ && owner_.Hwnd()) KillTimer(owner_.Hwnd(), id);

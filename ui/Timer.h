@@ -20,7 +20,7 @@ class Timer {
     std::function<void()> Tick;
 
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool on);
+    void SetEnabled(bool on); // enabling an enabled timer does not restart its count
     UINT Interval() const { return interval_; }
     void SetInterval(UINT ms);
 

@@ -393,6 +393,21 @@ TEST_F(Host, BarraMovesOnlyWhileStartedAndServed) {
     EXPECT_EQ(bar.BlockLeft(), frozen);
 }
 
+// A host that starts its bar again at every step of its work must not hold the block back.
+TEST_F(Host, BarraStartedAgainWhileRunningKeepsStepping) {
+    auto& bar = Make<Barra>(4575, 210);
+    form.Show();
+    bar.Start(true);
+    const DWORD end = GetTickCount() + 3000;
+    while (bar.BlockLeft() == 65 && static_cast<int>(end - GetTickCount()) > 0) {
+        bar.Start(true);
+        ui::DoEvents();
+        Sleep(20);
+    }
+    EXPECT_GT(bar.BlockLeft(), 65);
+    bar.Start(false);
+}
+
 // ---- Texto
 
 TEST_F(Host, TextoMarginsAtAnySize) {
