@@ -101,6 +101,43 @@ TEST_F(TestWindow, BotonClicksOnlyWhileEnabledAndShowsTheHand) {
     EXPECT_TRUE(PumpUntil([&] { return clicks == 3; }));
 }
 
+// The hand shows over the clickable parts of Boton, ImageCombo, Barra and check, and nowhere else.
+TEST_F(TestWindow, HandPointerOverTheClickablePartsOnly) {
+    struct Case {
+        const char* control;
+        int x, y; // twips inside the control
+        bool hand;
+    };
+    const auto& combo = form.Get<ImageCombo>("cmbLanguages");
+    const int cw = combo.Width();
+    const Case cases[] = {
+        {"cmdSiguiente", 60, 200, true},  // left cap, under the overlay
+        {"cmdSiguiente", 900, 200, true}, // caption
+        {"cmbLanguages", cw - 120, 120, true}, // arrow
+        {"cmbLanguages", 30, 120, true},       // left cap
+        {"cmbLanguages", 200, 120, true},      // icon
+        {"cmbLanguages", 1200, 120, true},     // text
+        {"cmbLanguages", 1200, 245, false},    // the box's outline only
+        {"barInstall", 30, 100, true},         // left end
+        {"barInstall", 2000, 30, true},        // track
+        {"barInstall", 4540, 100, true},       // right end
+        {"barInstall", 120, 105, true},        // block
+        {"chkUpdate", 97, 97, true},
+        {"txtPath", 15, 120, false},
+        {"TreeFolder1", 600, 600, false},
+    };
+    for (const Case& c : cases) {
+        const auto& target = form.Get<ui::Window>(c.control);
+        const HCURSOR cursor = uitest::CursorAt(ScreenPoint(target, c.x, c.y));
+        EXPECT_EQ(cursor == ui::HandCursor(), c.hand) << c.control << " at " << c.x << ", " << c.y;
+    }
+
+    ImageCombo& open = FilledCombo();
+    ClickAt(ScreenPoint(open, cw - 120, 120));
+    ASSERT_TRUE(PumpUntil([&] { return open.ListVisible(); }));
+    EXPECT_EQ(uitest::CursorAt(RowPoint(open.List(), 1)), ui::HandCursor()); // the list's rows
+}
+
 TEST_F(TestWindow, ImageComboMouseChoice) {
     ImageCombo& c = form.Get<ImageCombo>("cmbLanguages");
     EXPECT_EQ(c.SelectedIndex(), "0"); // stored, taken without look-up

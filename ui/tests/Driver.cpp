@@ -83,6 +83,15 @@ void ClickAt(POINT p) {
     Pump(150); // let the X events reach the window
 }
 
+HCURSOR CursorAt(POINT p) {
+    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+    Pump(150);
+    CURSORINFO ci{};
+    ci.cbSize = sizeof ci;
+    GetCursorInfo(&ci);
+    return ci.hCursor;
+}
+
 void FocusWindow(HWND topLevel) {
     // Wine's X window for a top-level window is found by its title.
     char title[256];

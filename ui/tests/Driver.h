@@ -27,6 +27,8 @@ POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips,
 
 // Moves the real pointer there and clicks the left button.
 void ClickAt(POINT p);
+// Moves the real pointer there and returns the cursor the window under it chose.
+HCURSOR CursorAt(POINT p);
 // Types keys by their X names ("Down", "a", "BackSpace") into the window under the pointer.
 void Keys(HWND target, const std::string& keys);
 // Gives the X input focus to a top-level window of this program.
