@@ -56,9 +56,13 @@ bool ReadOnePacket(ReaderThread* self) {
     if (!WaitWhilePaused(s)) return false;
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
-    // A pause that came in just now may already have interrupted the read it
-    // expected; starting one now could keep the exchange waiting a full read.
+    // A pause or stop that came in just now may already have interrupted the
+    // read it expected; starting one now would keep the caller waiting a full read.
     if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
+    if (Stopping(s)) {
+        LeaveRead(self);
+        return false;
+    }
     int32_t n = s->transportRead(s->transportHandle, self->buffer, s->recvBufferSize, kReaderReadTimeoutMs);
     if (!LeaveRead(self)) return false;
     if (Stopping(s)) return false;
@@ -73,6 +77,7 @@ uint32_t ReaderThreadProc(void* arg) {
     CommSession* s = self->session;
     while (!Stopping(s)) {
         if (os::EventWait(s->readEvent, kReadSliceMs) != os::Wait::Ok) continue;
+        if (Stopping(s)) break;
         if (ModemBranch(s)) {
             ReadModemAnswer(self);
         } else if (!ReadOnePacket(self)) {
@@ -125,9 +130,14 @@ void ReplaceStuckReader(CommSession* s) {
     s->readerThread = LaunchReader(s, buffer);
 }
 
+// The stop is set before the read is interrupted, so that the reader ends
+// after that read instead of starting another; readEvent wakes a reader that
+// waits for it.
 void StopReaders(CommSession* s) {
     if (s->stopEvent) os::EventSet(s->stopEvent);
     if (s->readerThread) {
+        os::EventSet(s->readEvent);
+        if (s->transportTerminalRead) s->transportTerminalRead(s->transportHandle);
         os::ThreadJoin(s->readerThread->thread);
         FreeReader(s->readerThread);
         s->readerThread = nullptr;

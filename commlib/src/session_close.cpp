@@ -10,7 +10,6 @@ namespace qelvan {
 namespace {
 
 constexpr int32_t kDisconnectTimeoutMs = 10;
-constexpr uint32_t kCloseIdleWaitMs = 6000;
 
 } // namespace
 
@@ -18,11 +17,8 @@ void CloseSession(CommSession* s) {
     uint16_t word = command::kDisconnect;
     SendCommand(s, &word, nullptr, 0, 0, kDisconnectTimeoutMs);
     if (s->modemMode) SendModemCommand(s, kModemHangUp);
-    if (s->transportTerminalRead) {
-        s->transportTerminalRead(s->transportHandle);
-        os::EventWait(s->idleEvent, kCloseIdleWaitMs);
-    }
-    ReleaseSession(s);
+    ReleaseSession(s); // stops the reader: stop first, then its read is interrupted
+
 }
 
 void ReleaseSession(CommSession* s) {

@@ -71,8 +71,9 @@ TEST(DeviceEvents, SameNumberDeliveredOnceAcrossSessionsUnlessZero) {
     Session a(OpenThreaded(ta, la));
     Session b(OpenThreaded(tb, lb));
     simterm_queue_event(ta.get(), 1, 20001, nullptr, 0, 0);
-    ASSERT_TRUE(la.WaitFor(1));
+    ASSERT_TRUE(WaitForReceived(ta, 2000, 1)); // acknowledged once the number is recorded
     simterm_queue_event(tb.get(), 2, 20001, nullptr, 0, 0); // another terminal, same number right after
+    ASSERT_TRUE(WaitForReceived(tb, 2000, 1));
     simterm_queue_event(ta.get(), 3, 20001, nullptr, 0, 0); // repeated
     for (int i = 0; i < 3; ++i) simterm_queue_event(ta.get(), 4, 0, nullptr, 0, 0);
     simterm_queue_event(ta.get(), 5, 20002, nullptr, 0, 0);

@@ -21,9 +21,9 @@ void* OpenOn(const std::string& file, Terminal& t, EventLog& log) {
     return QELVAN_INIT(file.c_str(), t.handle(), 0, 0, EventLog::Callback, log.context(), 0, 1000);
 }
 
-bool WaitForReads(Terminal& t, int32_t atLeast) {
+bool WaitForStalledRead(Terminal& t) {
     for (int i = 0; i < 400; ++i) {
-        if (simterm_counters(t.get()).reads >= atLeast) return true;
+        if (simterm_counters(t.get()).stalledReads > 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -73,9 +73,8 @@ TEST(Reader, StuckReaderIsReplacedAndItsLateReadChangesNothing) {
     ASSERT_TRUE(s);
     uint8_t event[8];
     qelvan::BuildPacket(event, sizeof event, 500, 3, 62001, nullptr, 0);
-    const int32_t reads = simterm_counters(t.get()).reads;
     simterm_stall_next_read(t.get(), 6500, event, sizeof event);
-    ASSERT_TRUE(WaitForReads(t, reads + 1)) << "the reader enters the stalled read";
+    ASSERT_TRUE(WaitForStalledRead(t)) << "the reader enters the stalled read";
 
     uint16_t word = kCommand;
     EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 0), 0) << "a new reader takes the reply";

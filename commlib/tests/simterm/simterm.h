@@ -126,6 +126,7 @@ SIMTERM_API int32_t SIMTERM_CALL simterm_modem_sent(SimTerm* term, int32_t index
 typedef struct SimCounters {
     int32_t inits, closes, sends, reads, terminalReads, modemSends, modemReads;
     intptr_t p2, p3;
+    int32_t stalledReads; /* reads that began stalled (simterm_stall_next_read) */
 } SimCounters;
 SIMTERM_API SimCounters SIMTERM_CALL simterm_counters(SimTerm* term);
 

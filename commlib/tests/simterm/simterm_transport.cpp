@@ -35,6 +35,7 @@ bool WaitForDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue,
 int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity) {
     simterm::Stall stall = std::move(term->stall);
     term->stall = {};
+    term->counters.stalledReads++;
     lock.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(stall.ms));
     int32_t n = std::min<int32_t>(capacity, int32_t(stall.packet.size()));
