@@ -15,7 +15,8 @@ class GraphicControl : public Control {
     explicit GraphicControl(Container& parent) : Control(&parent) {}
 
     // Mouse events; the container raises them on the topmost visible, enabled control under
-    // the pointer. Click follows a press and release of the left button over the same control.
+    // the pointer. Click follows a press and release of the left button over the same control;
+    // the second press of a double-click raises neither MouseDown nor Click.
     std::function<void()> Click;
     std::function<void(int button, int shift, int x, int y)> MouseDown;
 

@@ -16,6 +16,7 @@ const char kProp[] = "QvWindow";
 void RegisterOwnClass(WNDPROC proc) {
     static bool done = [proc] {
         WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS; // the second press of a double-click comes as its own message
         wc.lpfnWndProc = proc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -30,9 +31,11 @@ int MouseButtonOf(UINT msg) {
     switch (msg) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
         return 2;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
         return 4;
     default:
         return 1;
@@ -265,7 +268,15 @@ void Container::Paint() {
 LRESULT Container::MouseButton(UINT msg, WPARAM, LPARAM lp) {
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     GraphicControl* hit = HitTest(pt);
-    const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    if (msg == WM_LBUTTONDBLCLK) {
+        // As the original toolkit did: a double-click is one click, then a double-click (which
+        // nothing here handles); its second press and release raise neither MouseDown nor Click.
+        SetCapture(Hwnd());
+        pressed_ = nullptr;
+        return 0;
+    }
+    const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
+                      msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
     const int button = MouseButtonOf(msg), shift = ShiftState();
     const int x = PxToTwips(pt.x), y = PxToTwips(pt.y);
     if (down) {
@@ -328,10 +339,13 @@ LRESULT Container::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
         return MouseButton(msg, wp, lp);
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == Hwnd() && SetCursorFor(lp)) return TRUE;

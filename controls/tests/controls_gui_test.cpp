@@ -111,8 +111,8 @@ TEST_F(TestWindow, HandPointerOverTheClickablePartsOnly) {
     const auto& combo = form.Get<ImageCombo>("cmbLanguages");
     const int cw = combo.Width();
     const Case cases[] = {
-        {"cmdSiguiente", 60, 200, true},  // left cap, under the overlay
-        {"cmdSiguiente", 900, 200, true}, // caption
+        {"cmdSiguiente", 60, 200, true},       // left cap, under the overlay
+        {"cmdSiguiente", 900, 200, true},      // caption
         {"cmbLanguages", cw - 120, 120, true}, // arrow
         {"cmbLanguages", 30, 120, true},       // left cap
         {"cmbLanguages", 200, 120, true},      // icon
@@ -122,9 +122,9 @@ TEST_F(TestWindow, HandPointerOverTheClickablePartsOnly) {
         {"barInstall", 2000, 30, true},        // track
         {"barInstall", 4540, 100, true},       // right end
         {"barInstall", 120, 105, true},        // block
-        {"chkUpdate", 97, 97, true},
-        {"txtPath", 15, 120, false},
-        {"TreeFolder1", 600, 600, false},
+        {"chkUpdate", 97, 97, true},           // the box
+        {"txtPath", 15, 120, false},           // margin
+        {"TreeFolder1", 600, 600, false},      // tree
     };
     for (const Case& c : cases) {
         const auto& target = form.Get<ui::Window>(c.control);
@@ -136,6 +136,40 @@ TEST_F(TestWindow, HandPointerOverTheClickablePartsOnly) {
     ClickAt(ScreenPoint(open, cw - 120, 120));
     ASSERT_TRUE(PumpUntil([&] { return open.ListVisible(); }));
     EXPECT_EQ(uitest::CursorAt(RowPoint(open.List(), 1)), ui::HandCursor()); // the list's rows
+}
+
+// The second press of a double-click is a double-click, not a second click: the button clicks
+// once, the box flips once and the list opens and stays open.
+TEST_F(TestWindow, DoubleClickCountsAsOneClick) {
+    auto& b = form.Get<Boton>("cmdSiguiente");
+    int clicks = 0;
+    b.Click = [&] { ++clicks; };
+    uitest::DoubleClickAt(ScreenPoint(form, b, 700, 200));
+    ASSERT_TRUE(PumpUntil([&] { return clicks > 0; }));
+    Pump(200);
+    EXPECT_EQ(clicks, 1);
+
+    auto& box = form.Get<check>("chkUpdate");
+    int boxClicks = 0;
+    box.Click = [&] { ++boxClicks; };
+    uitest::DoubleClickAt(ScreenPoint(form, box, 97, 97));
+    ASSERT_TRUE(PumpUntil([&] { return boxClicks > 0; }));
+    Pump(200);
+    EXPECT_EQ(boxClicks, 1);
+    EXPECT_FALSE(box.Checked()); // stored True, flipped once
+
+    ImageCombo& c = FilledCombo();
+    uitest::DoubleClickAt(ScreenPoint(c, c.Width() - 120, 120));
+    ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
+    Pump(200);
+    EXPECT_TRUE(c.ListVisible());
+    EXPECT_EQ(c.Height(), 2300);
+
+    // Clicks on the same spot apart by more than the double-click time are clicks of their own.
+    uitest::WaitDoubleClickTime();
+    ClickAt(ScreenPoint(form, box, 97, 97));
+    ASSERT_TRUE(PumpUntil([&] { return boxClicks == 2; }));
+    EXPECT_TRUE(box.Checked());
 }
 
 TEST_F(TestWindow, ImageComboMouseChoice) {
@@ -249,12 +283,14 @@ TEST_F(TestWindow, CheckClickSeesOldValueThenFlips) {
     ClickAt(p);
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
     EXPECT_FALSE(box.Checked());
+    uitest::WaitDoubleClickTime(); // a second click, not a double-click
     ClickAt(p);
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
     EXPECT_TRUE(box.Checked());
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 
     box.Click = [&] { box.SetChecked(true); }; // the flip starts from the value written here
+    uitest::WaitDoubleClickTime();
     ClickAt(p);
     ASSERT_TRUE(PumpUntil([&] { return !box.Checked(); }));
     EXPECT_EQ(box.Shown().Name(), "CHECK_OFF");

@@ -83,6 +83,16 @@ void ClickAt(POINT p) {
     Pump(150); // let the X events reach the window
 }
 
+void DoubleClickAt(POINT p) {
+    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                           " click --repeat 2 --delay 60 1");
+    Pump(150);
+}
+
+void WaitDoubleClickTime() {
+    Pump(static_cast<int>(GetDoubleClickTime()) + 100);
+}
+
 HCURSOR CursorAt(POINT p) {
     RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
     Pump(150);

@@ -27,6 +27,10 @@ POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips,
 
 // Moves the real pointer there and clicks the left button.
 void ClickAt(POINT p);
+// Moves the real pointer there and double-clicks the left button.
+void DoubleClickAt(POINT p);
+// Waits out the double-click time, so that the next click on the same spot is a click of its own.
+void WaitDoubleClickTime();
 // Moves the real pointer there and returns the cursor the window under it chose.
 HCURSOR CursorAt(POINT p);
 // Types keys by their X names ("Down", "a", "BackSpace") into the window under the pointer.
