@@ -40,6 +40,18 @@ ui::Error FolderError(DWORD code) {
     }
 }
 
+// A drive without a medium must answer with an error, not with the system's "insert a disk" box.
+class QuietDriveErrors {
+  public:
+    QuietDriveErrors() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    QuietDriveErrors(const QuietDriveErrors&) = delete;
+    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+    ~QuietDriveErrors() { SetErrorMode(old_); }
+
+  private:
+    UINT old_;
+};
+
 class PlatformSource : public FolderSource {
   public:
     std::vector<std::string> DriveEntries() override {
@@ -57,6 +69,7 @@ class PlatformSource : public FolderSource {
     std::vector<std::string> Subfolders(const std::string& folder) override {
         const std::string base = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
         WIN32_FIND_DATAA fd;
+        const QuietDriveErrors quiet;
         HANDLE h = FindFirstFileA((base + "*").c_str(), &fd);
         std::vector<std::string> out;
         if (h == INVALID_HANDLE_VALUE) {
@@ -81,10 +94,9 @@ class PlatformSource : public FolderSource {
         const UINT type = GetDriveTypeA(root);
         if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return entry;
         char label[MAX_PATH + 1] = {};
-        const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+        const QuietDriveErrors quiet;
         const BOOL ok =
             GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
-        SetErrorMode(oldMode);
         if (ok && label[0]) entry += std::string(" [") + label + "]";
         return entry;
     }
