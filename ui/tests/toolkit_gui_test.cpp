@@ -156,6 +156,26 @@ TEST_F(HitWindow, ClicksReachTheTopmostEnabledControl) {
     }
 }
 
+// A double-click raises the events of one click: its second press is no MouseDown and no Click.
+TEST_F(HitWindow, DoubleClickRaisesOneMouseDownAndOneClick) {
+    struct Case {
+        const char* over;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"lblTop", {"MouseDown lblTop 1 150,150", "Click lblTop"}},
+        {"shpOutline", {"MouseDown form 3150,750"}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        const auto& target = form.Get<ui::GraphicControl>(c.over);
+        uitest::DoubleClickAt(ScreenPoint(*target.Parent(), target, 150, 150));
+        EXPECT_TRUE(PumpUntil([&] { return events.size() >= c.want.size(); })) << c.over;
+        Pump(200);
+        EXPECT_EQ(events, c.want) << c.over;
+    }
+}
+
 TEST_F(HitWindow, HandPointerOverItsControlOnly) {
     auto cursorAt = [&](const char* name) {
         const POINT p = ScreenPoint(form, form.Get<ui::GraphicControl>(name), 150, 150);
