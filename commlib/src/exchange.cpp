@@ -41,8 +41,9 @@ bool SendAndAwait(CommSession* s, size_t length, uint16_t number, int32_t timeou
     }
     s->replyNumber.store(uint16_t(number + 1));
     if (threaded) {
-        os::EventSet(s->readEvent);
+        // Gate first: a reader woken by readEvent then finds it open.
         ResumeReader(s);
+        os::EventSet(s->readEvent);
         if (os::EventWait(s->replyEvent, ReplyWaitMs(timeoutMs)) != os::Wait::Ok) {
             if (timeoutCount) ++*timeoutCount;
             return false;
