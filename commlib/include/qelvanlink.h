@@ -49,8 +49,25 @@
  *
  * Authentication
  *   When the terminal answers the connect with 2005, the session authenticates
- *   with an answer derived from authKey and the session id that the terminal
- *   assigned; a terminal that does not ask ignores authKey.
+ *   with an answer derived from authKey, the session id that the terminal
+ *   assigned and the terminals' four fixed byte values (kAuthByte0..3 =
+ *   0x3C, 0xA5, 0x69, 0xD2, see src/auth.h); a terminal that does not ask
+ *   ignores authKey.
+ *
+ * Received packets
+ *   A packet whose checksum is wrong, or that is shorter than its 8-byte
+ *   header, is dropped without an answer: such a device event is neither
+ *   delivered nor acknowledged. Replies numbered below the session's reply
+ *   number less 1 are dropped as stale. Without a reader thread, reads take at
+ *   most 1032 bytes, so longer replies are lost in polling mode.
+ *
+ * Reader threads
+ *   The reader never runs while the caller's thread sends a request: it is
+ *   paused at safe points (before each read and right after a read returns),
+ *   not suspended. A reader still inside VARNEL_READ the reply time-out +
+ *   5000 ms after VARNEL_TERMINALREAD is replaced; the replaced one, when its
+ *   read returns, delivers, acknowledges and hands over nothing, and
+ *   QELVAN_CLOSE waits for it before it closes the transport.
  */
 #ifndef QELVANLINK_H
 #define QELVANLINK_H
