@@ -110,12 +110,29 @@ TEST(SessionSetup, ConnectRepliesOtherThanConnectedFailWithMinusSeven) {
     }
 }
 
-TEST(SessionSetup, SilentTerminalFailsWithMinusSevenAfterTwoAttempts) {
+TEST(SessionSetup, SilentTerminalFailsWithMinusSeven) {
+    struct Case {
+        int32_t connectTimeoutMs;
+        size_t attempts;
+    } cases[] = {{10, 2}, {0, 1}};
+    for (const Case& c : cases) {
+        Terminal t;
+        t.Script(1000, {Silence(), Silence()});
+        EXPECT_EQ(QELVAN_INIT(SimTermFile().c_str(), t.handle(), 0, 0, nullptr, 0, 0, c.connectTimeoutMs),
+                  nullptr);
+        EXPECT_EQ(QELVAN_LASTERROR(), -7);
+        EXPECT_EQ(t.Received(1000).size(), c.attempts) << "the connect is not retried by a second try";
+    }
+}
+
+TEST(SessionSetup, CloseGoesOnWhenTheTerminalIsSilent) {
     Terminal t;
-    t.Script(1000, {Silence(), Silence()});
-    EXPECT_EQ(QELVAN_INIT(SimTermFile().c_str(), t.handle(), 0, 0, nullptr, 0, 0, 10), nullptr);
-    EXPECT_EQ(QELVAN_LASTERROR(), -7);
-    EXPECT_EQ(t.Received(1000).size(), 2u) << "the connect is not retried by a second try";
+    Session s(OpenPolling(t));
+    ASSERT_TRUE(s);
+    t.Script(1001, {Silence()});
+    s.Close();
+    EXPECT_EQ(t.Received(1001).size(), 1u);
+    EXPECT_EQ(simterm_counters(t.get()).closes, 1);
 }
 
 TEST(SessionSetup, AuthenticationAcceptedAndRefused) {
