@@ -85,6 +85,13 @@ int ListView::SelectedPosition() const {
            1;
 }
 
+// A press released outside the list (dragged off it) ends without a click; it must not hold back
+// the selections that keys make afterwards.
+bool ListView::InMouseClick() {
+    if (mouseDown_ && GetKeyState(VK_LBUTTON) >= 0) mouseDown_ = false;
+    return mouseDown_;
+}
+
 void ListView::EndMouseClick() {
     if (!mouseDown_) return;
     mouseDown_ = false;
@@ -104,7 +111,7 @@ LRESULT ListView::OnNotify(NMHDR* hdr, bool& handled) {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
         const bool selected = (nm->uChanged & LVIF_STATE) && (nm->uNewState & LVIS_SELECTED) &&
                               !(nm->uOldState & LVIS_SELECTED);
-        if (selected && !mouseDown_ && ItemClick) ItemClick(nm->iItem + 1);
+        if (selected && !InMouseClick() && ItemClick) ItemClick(nm->iItem + 1);
     }
     return 0;
 }

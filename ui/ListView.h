@@ -42,6 +42,7 @@ class ListView : public Window {
 
   private:
     void CheckPosition(int position, int last) const;
+    bool InMouseClick();
     void EndMouseClick();
 
     const ImageList* images_ = nullptr;

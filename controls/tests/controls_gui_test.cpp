@@ -253,6 +253,26 @@ TEST_F(TestWindow, ImageComboKeysSelectAndStayOpenFocusLeavingCloses) {
     EXPECT_EQ(changes.size(), 3u);
 }
 
+// A press on a row released outside the list is no click; the arrow keys still select afterwards.
+TEST_F(TestWindow, ImageComboKeysStillSelectAfterAPressDraggedOutOfTheList) {
+    ImageCombo& c = FilledCombo();
+    ClickAt(ScreenPoint(c, c.Width() - 120, 120));
+    ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
+    const POINT row = RowPoint(c.List(), 0);
+    const POINT outside = ScreenPoint(form, 6000, 400);
+    uitest::RunUnix("xdotool", "mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) +
+                                   " mousedown 1 sleep 0.1 mousemove " + std::to_string(row.x) + " " +
+                                   std::to_string(row.y + 40) + " sleep 0.1 mousemove " +
+                                   std::to_string(outside.x) + " " + std::to_string(outside.y) +
+                                   " sleep 0.1 mouseup 1");
+    Pump(300);
+    changes.clear();
+    const bool open = c.ListVisible();
+    Keys(c.List().Hwnd(), "Down");
+    ASSERT_TRUE(PumpUntil([&] { return !changes.empty(); })) << "the Down key selected nothing";
+    EXPECT_EQ(c.ListVisible(), open);
+}
+
 TEST_F(TestWindow, TextoTypingRaisesChangeAndKeyPressCanDiscard) {
     auto& t = form.Get<Texto>("txtPath");
     EXPECT_EQ(t.Text(), "");
