@@ -1,6 +1,8 @@
 #include "TreeView.h"
 #include "Error.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -162,9 +164,11 @@ LRESULT TreeView::Expanding(Node node, UINT action) {
     return cancelExpand_ ? TRUE : FALSE;
 }
 
+// Where the click was made, not where the pointer is now: a busy program gets to the click late.
 void TreeView::ClickAt() {
     TVHITTESTINFO hit{};
-    GetCursorPos(&hit.pt);
+    const DWORD pos = GetMessagePos();
+    hit.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
     ScreenToClient(Hwnd(), &hit.pt);
     Node node = TreeView_HitTest(Hwnd(), &hit);
     if (node && (hit.flags & TVHT_ONITEM) && NodeClick) NodeClick(node);

@@ -425,6 +425,23 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     ui::SetMsgBoxHook(nullptr);
 }
 
+// A click is taken where it was made, even when the pointer has moved on before the program
+// gets to it.
+TEST_F(TestWindow, TreeFolderClickOnABusyWindowTakesTheClickedNode) {
+    auto& tf = form.Add<TreeFolder>("treeFake", controlstest::SampleFolders());
+    tf.Move(7500, 2520, 4200, 3420);
+    Pump(100);
+    ui::TreeView& tv = tf.Tree();
+    const POINT c = NodePoint(tv, tv.Find("C:")), d = NodePoint(tv, tv.Find("D:"));
+    uitest::RunUnix("xdotool",
+                    "mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1 mousemove " +
+                        std::to_string(d.x) + " " + std::to_string(d.y),
+                    false);
+    ASSERT_TRUE(PumpUntil([&] { return !tf.Path().empty(); }));
+    Pump(100);
+    EXPECT_EQ(tf.Path(), "C:");
+}
+
 TEST_F(TestWindow, BarraRunsOnTheTimerAndFreezes) {
     auto& bar = form.Get<Barra>("barInstall");
     Pump(300);

@@ -21,7 +21,7 @@ std::string UnixCwd() {
 // Wine gives no usable process handle for a Unix program, so the shell that runs it leaves a
 // marker file when the program has ended; its output goes nowhere, so that no test runner
 // waits on a pipe that it holds.
-int RunUnix(const std::string& program, const std::string& args) {
+int RunUnix(const std::string& program, const std::string& args, bool serve) {
     static int serial = 0;
     const std::string marker =
         "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
@@ -37,8 +37,15 @@ int RunUnix(const std::string& program, const std::string& args) {
     std::string winMarker = "Z:" + marker;
     for (char& c : winMarker)
         if (c == '/') c = '\\';
-    if (!PumpUntil([&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
-        return -1;
+    const auto ended = [&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (serve) {
+        if (!PumpUntil(ended, 10000)) return -1;
+    } else {
+        for (int waited = 0; !ended(); waited += 10) {
+            if (waited > 10000) return -1;
+            Sleep(10);
+        }
+    }
     Pump(20); // the shell may still be writing the code
     FILE* f = fopen(winMarker.c_str(), "r");
     int code = -1;

@@ -13,8 +13,9 @@
 namespace uitest {
 
 // Runs /usr/bin/<program> with `args` (a Unix program, started by Wine) and pumps this thread's
-// messages until it ends. Returns its exit code.
-int RunUnix(const std::string& program, const std::string& args);
+// messages until it ends. Returns its exit code. With `serve` false the messages wait until the
+// program has ended, as they would for a busy program.
+int RunUnix(const std::string& program, const std::string& args, bool serve = true);
 
 // Serves the message loop for `ms` milliseconds.
 void Pump(int ms);
