@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include "device_events.h"
+#include "modem.h"
 #include "packet.h"
 #include "reader_gate.h"
 
@@ -20,8 +21,8 @@ bool ModemBranch(CommSession* s) { return std::atomic_ref<char>(s->phoneNumber[0
 void ReadModemAnswer(ReaderThread* self) {
     CommSession* s = self->session;
     int32_t kind = s->modemCommandKind.load();
-    if (kind == 5000) self->modemTimeoutMs = kModemAttentionReadMs;
-    if (kind == 5001) self->modemTimeoutMs = kModemDialReadMs;
+    if (kind == kModemAttention) self->modemTimeoutMs = kModemAttentionReadMs;
+    if (kind == kModemDial) self->modemTimeoutMs = kModemDialReadMs;
     int32_t got = s->transportReadFromModem(s->transportHandle, reinterpret_cast<char*>(self->buffer),
                                             s->modemCommandLength.load(), int32_t(self->modemTimeoutMs));
     if (got == 0) return;
