@@ -3,7 +3,9 @@
 
 #include "ui/Error.h"
 
-#include <charconv>
+#include <oleauto.h>
+
+#include <string>
 
 namespace controls {
 
@@ -27,18 +29,17 @@ ui::Image& SkinImage(ui::Container& c, const char* name, const char* skin) {
 }
 } // namespace
 
+// The platform's own conversion of a text to a 16-bit integer (blanks, sign, the user's decimal
+// separator, a fraction rounded half to even), as an assignment of a text to an Integer makes it.
 int16_t ToInt16(const std::string& text) {
-    const size_t b = text.find_first_not_of(" \t");
-    const size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) throw ui::Error(ui::err::kTypeMismatch, "Type mismatch");
-    const char* first = text.data() + b + (text[b] == '+' ? 1 : 0);
-    const char* last = text.data() + e + 1;
-    long long v = 0;
-    auto [p, ec] = std::from_chars(first, last, v);
-    if (ec == std::errc::result_out_of_range) throw ui::Error(ui::err::kOverflow, "Overflow");
-    if (ec != std::errc() || p != last) throw ui::Error(ui::err::kTypeMismatch, "Type mismatch");
-    if (v < INT16_MIN || v > INT16_MAX) throw ui::Error(ui::err::kOverflow, "Overflow");
-    return static_cast<int16_t>(v);
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+    SHORT v = 0;
+    const HRESULT hr = VarI2FromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &v);
+    if (hr == DISP_E_OVERFLOW) throw ui::Error(ui::err::kOverflow, "Overflow");
+    if (FAILED(hr)) throw ui::Error(ui::err::kTypeMismatch, "Type mismatch");
+    return v;
 }
 
 // Parts from the bottom of the drawing order to the top; the list is a window above them all.

@@ -70,8 +70,8 @@ class ImageCombo : public ui::UserControl {
     bool m_KeyNavigation = false;
 };
 
-// The text's value as a 16-bit signed integer, as the original's conversion took it:
-// blanks around it are allowed; ui::Error 13 when it is no number, 6 when out of range.
+// The text's value as a 16-bit signed integer, as the platform converts it (blanks and a sign
+// allowed, a fraction rounded half to even); ui::Error 13 when it is no number, 6 when out of range.
 int16_t ToInt16(const std::string& text);
 
 } // namespace controls

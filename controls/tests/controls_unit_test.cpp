@@ -263,6 +263,20 @@ TEST_F(Combo, MinusOneEmptiesTextKeepsIcon) {
     EXPECT_EQ(log, (std::vector<std::string>{"Text", "IndexChanged -1 ", "SelectedIndex"}));
 }
 
+// The index text is converted as the platform converts a text to a 16-bit integer: blanks and a
+// sign are allowed, a fraction is rounded half to even, in the user's decimal separator.
+TEST(ToInt16, ConvertsAsThePlatformDoes) {
+    char sep[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, sep, sizeof sep);
+    const std::string d = sep;
+    const std::pair<std::string, int16_t> cases[] = {
+        {"2", 2},           {" 1 ", 1},         {"+2", 2},           {"-1", -1},       {"1" + d + "6", 2},
+        {"2" + d + "5", 2}, {"1" + d + "5", 2}, {"-0" + d + "4", 0}, {"32767", 32767}, {"-32768", -32768},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(ToInt16(text), want) << text;
+}
+
 TEST_F(Combo, BadIndexWritesFailAsTheListDoes) {
     combo.SetSelectedIndex("0");
     log.clear();
