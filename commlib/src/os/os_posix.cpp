@@ -11,10 +11,14 @@
 
 namespace qelvan::os {
 
+// `sets` counts EventSet calls, so that a waiter released by a set is not
+// held back by a reset that follows at once: a set releases every thread that
+// waits at that moment, as a kernel event does.
 struct EventImpl {
     pthread_mutex_t mutex;
     pthread_cond_t cond;
     bool set;
+    uint64_t sets;
 };
 
 struct ThreadImpl {
@@ -77,6 +81,7 @@ Event EventCreate(bool initiallySet) {
         return nullptr;
     }
     ev->set = initiallySet;
+    ev->sets = 0;
     return ev;
 }
 
@@ -90,6 +95,7 @@ void EventClose(Event ev) {
 void EventSet(Event ev) {
     pthread_mutex_lock(&ev->mutex);
     ev->set = true;
+    ev->sets++;
     pthread_cond_broadcast(&ev->cond);
     pthread_mutex_unlock(&ev->mutex);
 }
@@ -106,8 +112,10 @@ Wait EventWait(Event ev, uint32_t timeoutMs) {
     // A poll must not enter the kernel: a timed wait that expires at once
     // still costs the timer's slack, tens of microseconds.
     int rc = timeoutMs == 0 ? ETIMEDOUT : 0;
-    while (!ev->set && rc == 0) rc = pthread_cond_timedwait(&ev->cond, &ev->mutex, &deadline);
-    bool set = ev->set;
+    const uint64_t setsBefore = ev->sets;
+    while (!ev->set && ev->sets == setsBefore && rc == 0)
+        rc = pthread_cond_timedwait(&ev->cond, &ev->mutex, &deadline);
+    bool set = ev->set || ev->sets != setsBefore;
     pthread_mutex_unlock(&ev->mutex);
     if (set) return Wait::Ok;
     return rc == ETIMEDOUT ? Wait::Timeout : Wait::Error;
