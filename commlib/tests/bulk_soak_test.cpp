@@ -23,7 +23,10 @@ using namespace qvtest;
 using qelvan::testing::QuickReadLink;
 
 constexpr uint8_t kGuard = 0xEE;
+// Each soak runs for its time and for at least its number of transfers, so that a
+// slow or loaded machine still sees every kind of transfer and outcome.
 constexpr auto kSoakTime = std::chrono::seconds(4);
+constexpr int kMinTransfers = 30;
 
 struct Soak {
     explicit Soak(uint32_t seed) : rng(seed) {}
@@ -151,7 +154,7 @@ TEST(BulkSoak, ThreadedSessionUnderChunkFaults) {
         QuickReadLink link(session.get(), term.get());
         Soak soak(seed);
         auto end = std::chrono::steady_clock::now() + kSoakTime / 2;
-        while (std::chrono::steady_clock::now() < end) {
+        for (int n = 0; n < kMinTransfers || std::chrono::steady_clock::now() < end; ++n) {
             switch (soak.rng() % 5) {
             case 0:
                 Download(soak, link, term.get(), true, 600);
@@ -188,7 +191,7 @@ TEST(BulkSoak, PollingSessionUnderSilenceAndStaleReplies) {
     QuickReadLink link(session.get(), term.get());
     Soak soak(7);
     auto end = std::chrono::steady_clock::now() + kSoakTime;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int n = 0; n < kMinTransfers / 3 || std::chrono::steady_clock::now() < end; ++n) {
         if (soak.rng() % 2)
             Download(soak, link, term.get(), true, 30);
         else
