@@ -52,6 +52,14 @@ class QuietDriveErrors {
     UINT old_;
 };
 
+// Folders both hidden and system belong to the operating system ("System Volume
+// Information", the "Documents and Settings" junction): most refuse to be listed, and
+// one refusal would end the opening of their parent before the folders after them.
+bool IsProtectedSystemFolder(DWORD attributes) {
+    const DWORD both = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (attributes & both) == both;
+}
+
 class PlatformSource : public FolderSource {
   public:
     std::vector<std::string> DriveEntries() override {
@@ -79,7 +87,8 @@ class PlatformSource : public FolderSource {
         }
         do {
             const std::string name = fd.cFileName;
-            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
+                !IsProtectedSystemFolder(fd.dwFileAttributes))
                 out.push_back(base + name);
         } while (FindNextFileA(h, &fd));
         FindClose(h);

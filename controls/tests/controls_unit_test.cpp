@@ -702,14 +702,19 @@ TEST(PlatformFolders, DriveEntriesAndFolderListing) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string root = std::string(temp) + "qvtree" + std::to_string(GetCurrentProcessId());
-    for (const char* sub : {"", "\\Beta", "\\Alpha", "\\Alpha\\Inner"})
+    for (const char* sub : {"", "\\Beta", "\\Alpha", "\\Alpha\\Inner", "\\Hidden", "\\System", "\\Protected"})
         CreateDirectoryA((root + sub).c_str(), nullptr);
+    SetFileAttributesA((root + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA((root + "\\System").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((root + "\\Protected").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     CloseHandle(
         CreateFileA((root + "\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
 
     std::vector<std::string> subs = source->Subfolders(root + "\\");
     std::sort(subs.begin(), subs.end());
-    EXPECT_EQ(subs, (std::vector<std::string>{root + "\\Alpha", root + "\\Beta"}));
+    // Hidden or system folders are listed; folders that are both belong to the system and are not.
+    EXPECT_EQ(subs, (std::vector<std::string>{root + "\\Alpha", root + "\\Beta", root + "\\Hidden",
+                                              root + "\\System"}));
     EXPECT_EQ(source->Subfolders(root + "\\Beta").size(), 0u);
     try {
         source->Subfolders(root + "\\missing\\");
@@ -718,7 +723,9 @@ TEST(PlatformFolders, DriveEntriesAndFolderListing) {
         EXPECT_EQ(e.Number(), ui::err::kPathNotFound);
     }
     DeleteFileA((root + "\\file.txt").c_str());
-    for (const char* sub : {"\\Alpha\\Inner", "\\Alpha", "\\Beta", ""})
+    for (const char* sub : {"\\Protected", "\\System", "\\Hidden"})
+        SetFileAttributesA((root + sub).c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const char* sub : {"\\Alpha\\Inner", "\\Alpha", "\\Beta", "\\Hidden", "\\System", "\\Protected", ""})
         RemoveDirectoryA((root + sub).c_str());
 }
 
