@@ -167,6 +167,26 @@ TEST(SessionSetup, AuthenticationAcceptedAndRefused) {
     }
 }
 
+TEST(SessionSetup, LastErrorWhileConnectingAndAuthenticating) {
+    Terminal t;
+    simterm_set_session_id(t.get(), kTerminalId);
+    int32_t duringConnect = 1, duringAuth = 1;
+    t.OnCommand(1000, [&](Terminal& term, const WirePacket& p) {
+        duringConnect = QELVAN_LASTERROR();
+        term.Answer(p, 2005, kTerminalId);
+    });
+    t.OnCommand(1102, [&](Terminal& term, const WirePacket& p) {
+        duringAuth = QELVAN_LASTERROR();
+        term.Answer(p, 2000, kTerminalId);
+    });
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    EXPECT_TRUE(s);
+    EXPECT_EQ(duringConnect, -4);
+    EXPECT_EQ(duringAuth, -6);
+    EXPECT_EQ(QELVAN_LASTERROR(), 0);
+}
+
 TEST(SessionSetup, ReceiveBufferFollowsTheTransportName) {
     struct Case {
         const char* name;
