@@ -166,45 +166,106 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_LASTERROR(void);
 QELVAN_API int32_t QELVAN_CALL QELVAN_SENDCMD(void* session, uint16_t* commandWord, void* data,
                                               int32_t replyCapacity, int32_t sendLength, int32_t timeoutMs);
 
-/* Uploads length bytes in chunks of the receive buffer's size less 8.
- * Returns 1 when every byte was accepted, else 0. */
+/* Bulk transfers
+ *
+ * Every bulk export holds the session's reader thread while it works and
+ * re-arms it before it returns, on every path. Packets that a download reads
+ * and that do not belong to it (device events included) are discarded without
+ * acknowledgement. Nothing is ever written outside the caller's buffer, whatever
+ * the terminal announces: announcements that do not fit (chunk size 0 or less,
+ * a negative total, more than 2048 chunks, a chunk beyond the total + 8 bytes or
+ * beyond the capacity) end the attempt with a failure result. An argument out of
+ * range (a negative length, parameter bytes beyond 1024, maxChunk 0 or less, a
+ * null buffer with a length) sends nothing and fails as listed. A null handle or
+ * command word gives the failure result without touching either.
+ *
+ * Chunk sizes: uploads send chunks of the receive buffer's size less 8 (65528
+ * or 1024 bytes); downloads take whatever size the terminal announces.
+ */
+
+/* Uploads length bytes (announcement 1500, then 1501 chunks). Each chunk's reply
+ * time-out is learnt per session (first upload: timeoutMs; grows by 500 ms after
+ * an unanswered chunk; an unanswered chunk at 5000 ms or more ends the upload).
+ * A refused chunk goes again under its own reply number, five tries at most.
+ * Returns 1 when every byte was accepted, else 0 (also for a negative length or
+ * a null buffer with a length). */
 QELVAN_API int32_t QELVAN_CALL QELVAN_SENDDATA(void* session, const void* data, int32_t length,
                                                int32_t timeoutMs);
 
-/* Uploads dataLength bytes, verifies them by hash, runs the command in
- * commandWord with paramLength parameter bytes, then releases the terminal's
- * buffer. Returns the reply value of the last exchange made, or 0. */
+/* Uploads dataLength bytes, asks the terminal for their hash (command 119) and
+ * compares it with its own (a terminal answering 0xFFFF is not checked), runs
+ * the command in commandWord with paramLength bytes of param (8 + paramLength
+ * must fit the receive buffer), then releases the terminal's buffer (1502).
+ *   commandWord  in: the command; out: the last reply code; -2 when the upload
+ *                failed, -3 for a negative paramLength or a null param with a
+ *                length. After a hash mismatch the command is not run and the
+ *                word keeps it.
+ * Returns the reply value of the last exchange made, or 0. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_SENDCMDDATA(void* session, uint16_t* commandWord, const void* data,
                                                   int32_t dataLength, const void* param, int32_t paramLength,
                                                   int32_t timeoutMs);
 
-/* Sends the command with paramLength parameter bytes taken from data and reads
- * its answer (inline or chunked) into data (capacity bytes); verify non-zero
- * checks every chunk and makes up to 6 attempts. Returns the bytes delivered
- * when the command word ends as 2000, else 0 or a negative value. */
+/* Sends the command with paramLength (0 to 1024) parameter bytes taken from
+ * data and reads its answer into data (capacity bytes): inline (1501; refused,
+ * not cut, when longer than capacity) or in chunks (1500, then chunk packets,
+ * each direct read waiting timeoutMs / 3). verify non-zero checks every chunk's
+ * checksum and makes up to 6 attempts, keeping the chunks verified in earlier
+ * attempts of the same announcement.
+ *   commandWord  out: 2000, the terminal's reply (2001: no data), -2 (an answer
+ *                the read does not expect) or -5 (capacity too small, a chunk
+ *                outside the total, a damaged or missing chunk).
+ * Returns the bytes delivered when the command word ends as 2000; else 0 or a
+ * negative value (-2 damaged chunk, -3 chunk outside the buffer, -4 chunks
+ * missing). paramLength out of range: -3 in the command word, 0, nothing sent.
+ * On Windows, an access violation while an attempt writes into data abandons
+ * that attempt (it counts as used); the POSIX build has no such guard. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA1(void* session, uint16_t* commandWord, void* data,
                                                 int32_t capacity, int32_t paramLength, int32_t verify,
                                                 int32_t timeoutMs);
 
-/* Reads length bytes at offset of the terminal's buffer into out, in blocks of
- * at most maxChunk bytes, tries attempts per block. Returns length, -2 or -3. */
+/* Reads length bytes at offset of the terminal's buffer (command commandCode,
+ * 1504) into out, in blocks of at most maxChunk bytes, each block tried tries
+ * times. After a block failed every try the block size is divided by 8; a
+ * size below 1024 becomes 1024 at the cost of one unit of a budget of 10 (reset
+ * by every good block). The size that worked is kept for the session's next
+ * read, which starts half-way back towards its maxChunk. A block
+ * whose answer would pass the end of the block is refused and tried again.
+ * Returns length (0 for length 0), -2 when an answer ended the read, -3 when
+ * blocks kept failing at the smallest size, or -3 with nothing sent for
+ * maxChunk 0 or less, a negative length, a null out, or offset + length beyond
+ * 2^31 - 1. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_READMEMORY(void* session, int32_t commandCode, int32_t offset,
                                                  int32_t length, int32_t maxChunk, int32_t tries, void* out);
 
-/* Runs a read command into the terminal's buffer and downloads it (verified,
- * decompressed when compressed) into data. Returns the data's length, or 0,
- * -1, -100, -2 or -3. */
+/* Buffered read: has the terminal prepare the read command's data (1503, with
+ * the first 8 of paramLength parameter bytes; a negative paramLength counts as
+ * 0), downloads it with QELVAN_READMEMORY (maxChunk), checks its hash,
+ * decompresses it with LZO1X when the terminal says it is compressed (never
+ * beyond capacity), and releases the terminal's buffer (1502, also on failure).
+ * A hash mismatch downloads again, five downloads at most. An inline answer
+ * (1501) longer than capacity is refused, not cut.
+ * Returns the data's length (the final size, or the inline length), or:
+ *   0     no data (2001), a description shorter than 13 bytes, a hash that never
+ *         matched, damaged compressed data, a final size that does not match
+ *         the data, or no memory for the download
+ *   -1    the prepare got no usable answer (also a null handle or command word)
+ *   -100  the data does not fit capacity (also a negative capacity)
+ *   -2/-3 from the download of the buffer. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA2(void* session, uint16_t* commandWord, void* data,
                                                 int32_t capacity, int32_t paramLength, int32_t maxChunk,
                                                 int32_t timeoutMs);
 
-/* Reads table tableId into out; *capacity is its size (read, never written).
+/* Reads table tableId (command 7, one parameter byte) through the buffered read
+ * into out; *capacity is the size of out (read, never written).
  * Returns as QELVAN_READDATA2. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_READDB(void* session, int32_t tableId, int32_t maxChunk, void* out,
                                              int32_t* capacity);
 
-/* General read: table commands through the buffered read, falling back to the
- * chunked read; every other command through the chunked read. */
+/* General read: table commands (6, 7, 9, 11, 13, 34, 111, 120) through the
+ * buffered read, falling back to the chunked read when the terminal does not
+ * know the buffered read (0xFFFF); every other command through the chunked
+ * read (as QELVAN_READDATA1 with verification, paramLength 0 to 1024). A read
+ * answered 2001 ends with 0. Returns as the read it chose. */
 QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA(void* session, uint16_t* commandWord, void* data,
                                                int32_t capacity, int32_t paramLength, int32_t maxChunk,
                                                int32_t timeoutMs);
