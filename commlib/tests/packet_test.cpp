@@ -71,7 +71,7 @@ TEST(Checksum, OddLengthEqualsSameBlockWithZeroByteAdded) {
     }
 }
 
-TEST(DataHash, SpecifiedExamples) {
+TEST(DataHash, KnownValues) {
     EXPECT_EQ(Hash("abc"), 26499u);
     EXPECT_EQ(Hash("abcdefghi"), 4937312u); // a logical shift would give 0xB4AA72
     EXPECT_EQ(ComputeDataHash(nullptr, 0), 0u);
