@@ -41,9 +41,11 @@ bool SendAndAwait(CommSession* s, size_t length, uint16_t number, int32_t timeou
     }
     s->replyNumber.store(uint16_t(number + 1));
     if (threaded) {
-        // Gate first: a reader woken by readEvent then finds it open.
-        ResumeReader(s);
+        // readEvent first: a reader held at the gate may take the reply as
+        // soon as it opens, and its reset of readEvent must come after this
+        // set, or it would read on into recvBuffer while the reply is copied.
         os::EventSet(s->readEvent);
+        ResumeReader(s);
         if (os::EventWait(s->replyEvent, ReplyWaitMs(timeoutMs)) != os::Wait::Ok) {
             if (timeoutCount) ++*timeoutCount;
             return false;
