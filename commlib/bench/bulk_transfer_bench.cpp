@@ -1,9 +1,11 @@
 // Bulk transfers through a real session and the simulated terminal, next to
 // memcpy of the same bytes. The terminal answers from packets built once
-// (only their reply number and checksum are patched per request), and a read
-// that finds nothing queued returns at once: the figures measure the library
-// (exchange, reader hand-off, direct reads, checksums, copies, decompression),
-// not the terminal's preparation or the protocol's waits for silence.
+// (only their reply number and checksum are patched per request) and queued
+// without a copy, so that VARNEL_READ copies each byte once, as a socket
+// would. A read that finds nothing queued returns at once: the figures measure
+// the library (exchange, reader hand-off, direct reads, checksums, copies,
+// decompression), not the terminal's preparation or the protocol's waits for
+// silence.
 #include "buffered_reads.h"
 #include "bulk_description.h"
 #include "bulk_quick_link.h"
@@ -68,11 +70,13 @@ std::vector<Packet> Chunked(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+// The packets are queued by reference: the previous reply has been read in
+// full before the next request renumbers them.
 void SIMTERM_CALL Answer(void* context, SimTerm* term, const uint8_t* request, int32_t) {
     auto* packets = static_cast<std::vector<Packet>*>(context);
     for (Packet& p : *packets) {
         Renumber(p, LoadLE16(request + 6));
-        simterm_queue_raw(term, p.data(), int32_t(p.size()), 0);
+        simterm_queue_shared(term, p.data(), int32_t(p.size()), 0);
     }
 }
 

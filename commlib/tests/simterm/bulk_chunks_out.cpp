@@ -42,11 +42,18 @@ void AddChaos(State* s, SimBulkFaults* f, int32_t n) {
     }
 }
 
-void SendChunk(State* s, const uint8_t* bytes, size_t length, int32_t index, uint16_t number, bool corrupt) {
-    std::vector<uint8_t> packet(qelvan::kHeaderSize + length);
-    qelvan::BuildPacket(packet.data(), packet.size(), kChunkCommand, uint16_t(index), number, bytes, length);
-    if (corrupt) packet[2] ^= 0x10;
-    Enqueue(s->term, packet.data(), packet.size(), 0);
+// The chunk's header is built now, its data copied only when read. The
+// checksum adds the header's words to the data's sum: both begin on a word.
+void SendChunk(State* s, const Bytes& owner, const uint8_t* bytes, size_t length, int32_t index,
+               uint16_t number, bool corrupt) {
+    uint8_t header[qelvan::kHeaderSize];
+    qelvan::BuildPacket(header, sizeof header, kChunkCommand, uint16_t(index), number, nullptr, 0);
+    uint32_t sum =
+        uint16_t(~qelvan::LoadLE16(header + 2)) + uint32_t(uint16_t(~qelvan::ComputeChecksum(bytes, length)));
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    qelvan::StoreLE16(header + 2, uint16_t(~sum));
+    if (corrupt) header[2] ^= 0x10;
+    EnqueueParts(s->term, header, sizeof header, bytes, length, owner, 0);
 }
 
 // A device event that happens to arrive in the middle of a transfer.
@@ -58,8 +65,9 @@ void MaybeEvent(State* s) {
 
 } // namespace
 
-void SendChunked(State* s, const std::vector<uint8_t>& bytes, int32_t chunkSize, uint16_t number) {
-    const int32_t total = int32_t(bytes.size());
+void SendChunked(State* s, const Bytes& owner, const uint8_t* bytes, size_t length, int32_t chunkSize,
+                 uint16_t number) {
+    const int32_t total = int32_t(length);
     const int32_t n = (total + chunkSize - 1) / chunkSize;
     SimBulkFaults f{};
     if (auto it = s->faults.find(++s->attempt); it != s->faults.end()) f = it->second;
@@ -78,9 +86,9 @@ void SendChunked(State* s, const std::vector<uint8_t>& bytes, int32_t chunkSize,
         MaybeEvent(s);
         if (Bit(f.drop, i)) continue;
         size_t from = size_t(i) * size_t(chunkSize);
-        size_t length = std::min(size_t(chunkSize), bytes.size() - from);
-        SendChunk(s, bytes.data() + from, length, i, carried, Bit(f.corrupt, i));
-        if (Bit(f.duplicate, i)) SendChunk(s, bytes.data() + from, length, i, carried, false);
+        size_t size = std::min(size_t(chunkSize), length - from);
+        SendChunk(s, owner, bytes + from, size, i, carried, Bit(f.corrupt, i));
+        if (Bit(f.duplicate, i)) SendChunk(s, owner, bytes + from, size, i, carried, false);
     }
 }
 

@@ -81,8 +81,8 @@ void SIMTERM_CALL OnServed(void* ctx, SimTerm*, const uint8_t* packet, int32_t l
     Request r = Parse(packet, length);
     std::lock_guard<std::mutex> lock(s->mu);
     const Served& d = s->served[r.command];
-    if (d.inlineReply) return Answer(s, r, rep::kInline, d.data.data(), d.data.size());
-    SendChunked(s, d.data, d.chunkSize, r.number);
+    if (d.inlineReply) return Answer(s, r, rep::kInline, d.data->data(), d.data->size());
+    SendChunked(s, d.data, d.data->data(), d.data->size(), d.chunkSize, r.number);
 }
 
 void SIMTERM_CALL OnBufferRange(void* ctx, SimTerm*, const uint8_t* packet, int32_t length) {
@@ -91,19 +91,18 @@ void SIMTERM_CALL OnBufferRange(void* ctx, SimTerm*, const uint8_t* packet, int3
     std::lock_guard<std::mutex> lock(s->mu);
     if (r.length < 8) return Answer(s, r, rep::kFailed);
     int64_t offset = int32_t(qelvan::LoadLE32(r.data)), count = int32_t(qelvan::LoadLE32(r.data + 4));
-    if (offset < 0 || count < 0 || offset + count > int64_t(s->buffer.size()))
+    if (offset < 0 || count < 0 || offset + count > int64_t(s->buffer->size()))
         return Answer(s, r, rep::kFailed);
-    std::vector<uint8_t> range(s->buffer.begin() + offset, s->buffer.begin() + offset + count);
-    SendChunked(s, range, s->bufferChunk, r.number);
+    SendChunked(s, s->buffer, s->buffer->data() + offset, size_t(count), s->bufferChunk, r.number);
 }
 
 // The description of the prepared buffer, with an occasional lie under chaos.
 std::vector<uint8_t> Describe(State* s, const Served& d, size_t rawLength) {
     std::vector<uint8_t> desc(13);
     desc[0] = d.compress ? 1 : 0;
-    qelvan::StoreLE32(desc.data() + 1, uint32_t(s->buffer.size()));
+    qelvan::StoreLE32(desc.data() + 1, uint32_t(s->buffer->size()));
     qelvan::StoreLE32(desc.data() + 5, uint32_t(rawLength));
-    qelvan::StoreLE32(desc.data() + 9, qelvan::ComputeDataHash(s->buffer.data(), s->buffer.size()));
+    qelvan::StoreLE32(desc.data() + 9, qelvan::ComputeDataHash(s->buffer->data(), s->buffer->size()));
     if (Roll(s)) desc[1 + 4 * Pick(s, 3) + Pick(s, 2)] ^= uint8_t(1 + Pick(s, 255));
     return desc;
 }
@@ -114,19 +113,23 @@ void SIMTERM_CALL OnPrepare(void* ctx, SimTerm*, const uint8_t* packet, int32_t 
     std::lock_guard<std::mutex> lock(s->mu);
     auto it = r.length >= 3 ? s->buffered.find(qelvan::LoadLE16(r.data + 1)) : s->buffered.end();
     if (it == s->buffered.end()) return Answer(s, r, rep::kUnknownCommand);
-    s->buffer = it->second.compress ? Compress(it->second.data) : it->second.data;
+    // A fresh buffer: chunks still queued from the last one keep theirs.
+    s->buffer = it->second.compress ? std::make_shared<std::vector<uint8_t>>(Compress(*it->second.data))
+                                    : it->second.data;
     s->bufferChunk = it->second.chunkSize;
-    std::vector<uint8_t> desc = Describe(s, it->second, it->second.data.size());
+    std::vector<uint8_t> desc = Describe(s, it->second, it->second.data->size());
     // Damage after the hash was taken: an LZO stream damaged before it would
-    // often still decompress, and nothing could tell.
-    if (it->second.compress && !s->buffer.empty() && Roll(s))
-        s->buffer[Pick(s, uint32_t(s->buffer.size()))] ^= 0x5A;
+    // often still decompress, and nothing could tell. Only a compressed buffer
+    // is damaged, and it is this request's own.
+    if (it->second.compress && !s->buffer->empty() && Roll(s))
+        (*s->buffer)[Pick(s, uint32_t(s->buffer->size()))] ^= 0x5A;
     Answer(s, r, rep::kOk, desc.data(), desc.size());
 }
 
-std::vector<uint8_t> Copy(const void* data, int32_t length) {
+Bytes Copy(const void* data, int32_t length) {
     const auto* p = static_cast<const uint8_t*>(data);
-    return length > 0 && p ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>();
+    return std::make_shared<std::vector<uint8_t>>(length > 0 && p ? std::vector<uint8_t>(p, p + length)
+                                                                  : std::vector<uint8_t>());
 }
 
 } // namespace

@@ -5,14 +5,19 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <vector>
 
 namespace simterm::bulk {
 
+using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+
+// Data shared with the chunk packets queued from it: a new set replaces it,
+// it is never changed once served.
 struct Served {
-    std::vector<uint8_t> data;
+    Bytes data = std::make_shared<std::vector<uint8_t>>();
     int32_t chunkSize = 1024;
     bool inlineReply = false;
     bool compress = false;
@@ -29,9 +34,9 @@ struct State {
     int32_t lastChunkLength = 0;
     uint16_t lastChunkNumber = 0;
 
-    std::map<uint16_t, Served> served;   // read commands answered in chunks or inline
-    std::map<uint16_t, Served> buffered; // read commands prepared by 1503
-    std::vector<uint8_t> buffer;         // what 1504 serves
+    std::map<uint16_t, Served> served;                       // read commands answered in chunks or inline
+    std::map<uint16_t, Served> buffered;                     // read commands prepared by 1503
+    Bytes buffer = std::make_shared<std::vector<uint8_t>>(); // what 1504 serves
     int32_t bufferChunk = 1024;
 
     int32_t attempt = 0; // chunked replies so far
@@ -55,8 +60,11 @@ uint32_t Pick(State* s, uint32_t n);
 // Sends the reply packet, unless chaos makes it silent or stale.
 void SendReply(State* s, uint16_t code, uint16_t value, uint16_t number, const void* data, size_t length);
 
-// A chunked reply of `bytes` to request `number` (one attempt), with the faults in force.
-void SendChunked(State* s, const std::vector<uint8_t>& bytes, int32_t chunkSize, uint16_t number);
+// A chunked reply of `length` bytes at `bytes`, inside `owner`, to request
+// `number` (one attempt), with the faults in force. The chunks are copied only
+// when read.
+void SendChunked(State* s, const Bytes& owner, const uint8_t* bytes, size_t length, int32_t chunkSize,
+                 uint16_t number);
 
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& raw);
 

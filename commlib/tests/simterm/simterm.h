@@ -96,6 +96,11 @@ SIMTERM_API void SIMTERM_CALL simterm_queue_packet(SimTerm* term, uint16_t comma
                                                    int32_t delayMs);
 SIMTERM_API void SIMTERM_CALL simterm_queue_raw(SimTerm* term, const void* bytes, int32_t length,
                                                 int32_t delayMs);
+/* Queues a packet without copying it: VARNEL_READ copies the bytes when it
+ * delivers the packet, so they must stay valid and unchanged until then (or
+ * until the terminal is destroyed). For replies built once and served often. */
+SIMTERM_API void SIMTERM_CALL simterm_queue_shared(SimTerm* term, const void* bytes, int32_t length,
+                                                   int32_t delayMs);
 /* A device event: command 500, the event code, its number and data. */
 SIMTERM_API void SIMTERM_CALL simterm_queue_event(SimTerm* term, uint16_t eventCode, uint16_t number,
                                                   const void* data, int32_t dataLength, int32_t delayMs);

@@ -92,6 +92,11 @@ void SIMTERM_CALL simterm_queue_raw(SimTerm* term, const void* bytes, int32_t le
     simterm::Enqueue(term, static_cast<const uint8_t*>(bytes), size_t(std::max(length, 0)), delayMs);
 }
 
+void SIMTERM_CALL simterm_queue_shared(SimTerm* term, const void* bytes, int32_t length, int32_t delayMs) {
+    simterm::EnqueueParts(term, nullptr, 0, static_cast<const uint8_t*>(bytes), size_t(std::max(length, 0)),
+                          nullptr, delayMs);
+}
+
 void SIMTERM_CALL simterm_queue_event(SimTerm* term, uint16_t eventCode, uint16_t number, const void* data,
                                       int32_t dataLength, int32_t delayMs) {
     simterm_queue_packet(term, 500, eventCode, number, data, dataLength, delayMs);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,9 +20,31 @@ namespace simterm {
 
 using Clock = std::chrono::steady_clock;
 
+// A queued packet: `bytes`, then `tail` bytes read only when VARNEL_READ
+// delivers it, so that a bulk reply is copied once, into the reader's buffer.
+// `keep` holds what `tail` points into, when the terminal owns it.
 struct Outgoing {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
+    const uint8_t* tail = nullptr;
+    size_t tailLength = 0;
+    std::shared_ptr<const void> keep;
+};
+
+// Packets by due time. Read from a moving head and inserted near the end, so
+// that a long chunked reply costs neither shifts nor allocations once warm.
+class PacketQueue {
+  public:
+    bool empty() const { return head_ == items_.size(); }
+    size_t size() const { return items_.size() - head_; }
+    Outgoing& front() { return items_[head_]; }
+    void Insert(Outgoing item);
+    // Takes the head, which must be there.
+    Outgoing Pop();
+
+  private:
+    std::vector<Outgoing> items_;
+    size_t head_ = 0;
 };
 
 struct Handler {
@@ -73,7 +96,7 @@ struct SimTerm {
     std::map<uint16_t, simterm::Handler> handlers;
     std::map<uint16_t, std::deque<simterm::Scripted>> scripts;
 
-    std::vector<simterm::Outgoing> queue;     // sorted by due time
+    simterm::PacketQueue queue;               // sorted by due time
     std::vector<std::vector<uint8_t>> spare;  // recycled packet buffers
     std::vector<simterm::Received> received;
     uint64_t interruptGeneration = 0;
@@ -90,6 +113,12 @@ namespace simterm {
 
 // Queues a packet for the library, due after delayMs.
 void Enqueue(SimTerm* term, const uint8_t* bytes, size_t length, int32_t delayMs);
+// Queues `head` (copied now) followed by `tail` (copied when read; it must stay
+// valid until then, for example through `keep`).
+void EnqueueParts(SimTerm* term, const uint8_t* head, size_t headLength, const uint8_t* tail,
+                  size_t tailLength, std::shared_ptr<const void> keep, int32_t delayMs);
+// Copies a dequeued packet into a read buffer; returns the bytes written.
+int32_t Deliver(const Outgoing& out, void* buffer, int32_t capacity);
 // Builds a packet with a correct checksum and queues it.
 void EnqueuePacket(SimTerm* term, uint16_t command, uint16_t sessionIdWord, uint16_t replyNumber,
                    const void* data, size_t dataLength, int32_t delayMs);

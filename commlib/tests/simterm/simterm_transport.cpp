@@ -109,10 +109,8 @@ int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32
     term->counters.reads++;
     if (term->stall.armed) return StalledRead(term, lock, buffer, capacity);
     if (!WaitForDue(term, lock, term->queue, timeoutMs)) return 0;
-    simterm::Outgoing out = std::move(term->queue.front());
-    term->queue.erase(term->queue.begin());
-    int32_t n = std::min<int32_t>(capacity, int32_t(out.bytes.size()));
-    if (n > 0) std::memcpy(buffer, out.bytes.data(), size_t(n));
+    simterm::Outgoing out = term->queue.Pop();
+    int32_t n = simterm::Deliver(out, buffer, capacity);
     term->spare.push_back(std::move(out.bytes));
     return n;
 }
