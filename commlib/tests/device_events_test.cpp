@@ -107,9 +107,9 @@ TEST(DeviceEvents, DamagedOrShortPacketsAreDroppedUnanswered) {
     qelvan::BuildPacket(event, sizeof event, 500, 1, 40001, "data", 4);
     event[9] ^= 0x10;
     simterm_queue_raw(t.get(), event, sizeof event, 0);
-    const uint8_t stub[] = {0xF4, 0x01, 0, 0, 1, 0}; // a 500 header cut short
-    simterm_queue_raw(t.get(), stub, sizeof stub, 0);
-    simterm_queue_raw(t.get(), stub, 1, 0);
+    const uint8_t cutShort[] = {0xF4, 0x01, 0, 0, 1, 0}; // a 500 header cut short
+    simterm_queue_raw(t.get(), cutShort, sizeof cutShort, 0);
+    simterm_queue_raw(t.get(), cutShort, 1, 0);
     simterm_queue_event(t.get(), 2, 40002, nullptr, 0, 0);
     ASSERT_TRUE(log.WaitFor(1));
     Sync(s);
