@@ -8,7 +8,7 @@
 // An exhausted input answers nothing, so every transfer ends.
 #pragma once
 
-#include "bulk_link.h"
+#include "memory_link.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +31,9 @@ class Input {
     const uint8_t* end_;
 };
 
-class FuzzLink : public BulkLink {
+class FuzzLink : public MemoryLink {
   public:
-    FuzzLink(Input& in, int32_t bufferSize) : in_(in), buffer_(size_t(bufferSize)) {}
+    FuzzLink(Input& in, int32_t bufferSize) : MemoryLink(bufferSize), in_(in) {}
 
     int32_t Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
                      int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) override;
@@ -43,26 +43,12 @@ class FuzzLink : public BulkLink {
     }
     int32_t ReadPacket(int32_t capacity, int32_t timeoutMs) override;
     void RearmReader() override {}
-    uint8_t* recvBuffer() override { return buffer_.data(); }
-    int32_t recvBufferSize() const override { return int32_t(buffer_.size()); }
-    int32_t replyDataLength() const override { return replyDataLength_; }
-    uint16_t replyNumber() const override { return replyNumber_; }
-    void setReplyNumber(uint16_t n) override { replyNumber_ = n; }
-    int32_t dataTimeout() const override { return dataTimeout_; }
-    void setDataTimeout(int32_t ms) override { dataTimeout_ = ms; }
-    int32_t memoryChunk() const override { return memoryChunk_; }
-    void setMemoryChunk(int32_t bytes) override { memoryChunk_ = bytes; }
+    // Every look at the clock moves it, so that no wait depends on the input.
     uint32_t TickCount() override { return now_ += 7; }
-    void Pause(uint32_t ms) override { now_ += ms; }
 
   private:
     Input& in_;
-    std::vector<uint8_t> buffer_;
-    int32_t replyDataLength_ = -1;
-    uint16_t replyNumber_ = 1;
     uint16_t lastNumber_ = 0;
-    int32_t dataTimeout_ = 0, memoryChunk_ = 0;
-    uint32_t now_ = 0;
 };
 
 } // namespace qelvan::fuzz

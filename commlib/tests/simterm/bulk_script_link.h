@@ -4,7 +4,7 @@
 // and say exactly what went over the link.
 #pragma once
 
-#include "bulk_link.h"
+#include "memory_link.h"
 #include "packet.h"
 
 #include <algorithm>
@@ -32,11 +32,11 @@ struct LinkReply {
     uint32_t elapsedMs = 0; // time the exchange took
 };
 
-class ScriptLink : public BulkLink {
+class ScriptLink : public MemoryLink {
   public:
     using Answer = std::function<LinkReply(ScriptLink&, const LinkRequest&)>;
 
-    explicit ScriptLink(int32_t bufferSize = 1032) : buffer_(size_t(bufferSize)) {}
+    explicit ScriptLink(int32_t bufferSize = 1032) : MemoryLink(bufferSize) {}
 
     Answer answer = [](ScriptLink&, const LinkRequest&) { return LinkReply{}; };
     std::vector<LinkRequest> requests;
@@ -74,17 +74,6 @@ class ScriptLink : public BulkLink {
         return int32_t(n);
     }
     void RearmReader() override { ++rearms; }
-    uint8_t* recvBuffer() override { return buffer_.data(); }
-    int32_t recvBufferSize() const override { return int32_t(buffer_.size()); }
-    int32_t replyDataLength() const override { return replyDataLength_; }
-    uint16_t replyNumber() const override { return replyNumber_; }
-    void setReplyNumber(uint16_t n) override { replyNumber_ = n; }
-    int32_t dataTimeout() const override { return dataTimeout_; }
-    void setDataTimeout(int32_t ms) override { dataTimeout_ = ms; }
-    int32_t memoryChunk() const override { return memoryChunk_; }
-    void setMemoryChunk(int32_t bytes) override { memoryChunk_ = bytes; }
-    uint32_t TickCount() override { return now_; }
-    void Pause(uint32_t ms) override { now_ += ms; }
 
   private:
     int32_t Run(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
@@ -120,13 +109,7 @@ class ScriptLink : public BulkLink {
         return r.value;
     }
 
-    std::vector<uint8_t> buffer_;
     std::deque<std::vector<uint8_t>> incoming_;
-    int32_t replyDataLength_ = -1;
-    uint16_t replyNumber_ = 1;
-    int32_t dataTimeout_ = 0;
-    int32_t memoryChunk_ = 0;
-    uint32_t now_ = 0;
 };
 
 // Answers a read with 1500 (total, chunk size) and queues `bytes` as chunk
