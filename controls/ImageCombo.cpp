@@ -96,7 +96,7 @@ void ImageCombo::SetSelectedIndex(const std::string& NewIndex) {
         const std::string text = Lista.ItemText(position);
         const int icon = Lista.ItemIcon(position);
         SetText(std::string(kTextIndent, ' ') + text);
-        Icono.SetPicture(ListaImagenes.ExtractIcon(icon));
+        Icono.SetPicture(ListaImagenes.IconOfPicture(icon));
     }
     if (IndexChanged) IndexChanged();
     PropertyChanged("SelectedIndex");

@@ -1,8 +1,8 @@
 #include "modLanguage.h"
 
-#include "AnsiText.h"
-#include "ResourceText.h"
-#include "SetupError.h"
+#include "platform/AnsiText.h"
+#include "platform/ResourceText.h"
+#include "platform/SetupError.h"
 #include "modResources.h"
 
 #include <windows.h>

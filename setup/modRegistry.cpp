@@ -1,6 +1,6 @@
 #include "modRegistry.h"
 
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 
 namespace modRegistry {
 

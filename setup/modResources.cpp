@@ -1,7 +1,7 @@
 #include "modResources.h"
 
-#include "FileSystem.h"
-#include "SetupError.h"
+#include "platform/FileSystem.h"
+#include "platform/SetupError.h"
 #include "modLanguage.h"
 
 #include <windows.h>

@@ -1,9 +1,9 @@
 // File and folder routines of modSystem.
 #include "modSystem.h"
 
-#include "AnsiText.h"
-#include "FileSystem.h"
-#include "SetupError.h"
+#include "platform/AnsiText.h"
+#include "platform/FileSystem.h"
+#include "platform/SetupError.h"
 #include "modDeclarate.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 // External programs and library registration of modSystem.
 #include "modSystem.h"
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 #include "ui/App.h"
-#include "SetupError.h"
-#include "Win32Handles.h"
+#include "platform/SetupError.h"
+#include "platform/Win32Handles.h"
 #include "modDeclarate.h"
 #include "modResources.h"
 

@@ -1,7 +1,7 @@
 // Service creation of modSystem.
 #include "modSystem.h"
 
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 
 namespace modSystem {
 

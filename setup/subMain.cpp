@@ -1,6 +1,6 @@
 #include "subMain.h"
 
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 #include "modLanguage.h"
 #include "modRegistry.h"
 #include "modSystem.h"

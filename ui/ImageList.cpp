@@ -50,7 +50,7 @@ Picture ImageList::GetPicture(int n) const {
     return pictures_[n - 1];
 }
 
-Picture ImageList::ExtractIcon(int n) const {
+Picture ImageList::IconOfPicture(int n) const {
     CheckIndex(n);
     return Picture::FromIcon(ImageList_GetIcon(list_, n - 1, ILD_NORMAL));
 }

@@ -26,7 +26,7 @@ class ImageList : public Control {
     // Picture number n (1-based) as it was added; ui::Error 35600 when there is none.
     Picture GetPicture(int n) const;
     // Picture number n drawn through the mask, as an icon.
-    Picture ExtractIcon(int n) const;
+    Picture IconOfPicture(int n) const;
 
     // ImageWidth (= height), MaskColor, then ListImage1, ListImage2, ... until one is missing.
     void ReadDefinition(const PropertyBag& bag) override;

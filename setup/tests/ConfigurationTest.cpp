@@ -1,4 +1,4 @@
-#include "SetupError.h"
+#include "platform/SetupError.h"
 #include "TestSupport.h"
 #include "modResources.h"
 

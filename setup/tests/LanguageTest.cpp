@@ -1,5 +1,5 @@
-#include "AnsiText.h"
-#include "SetupError.h"
+#include "platform/AnsiText.h"
+#include "platform/SetupError.h"
 #include "TestSupport.h"
 #include "modLanguage.h"
 

@@ -1,6 +1,6 @@
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 #include "TestSupport.h"
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 #include "modResources.h"
 #include "modSystem.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 #include "modRegistry.h"
 
 #include <gtest/gtest.h>

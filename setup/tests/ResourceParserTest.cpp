@@ -1,6 +1,6 @@
 // The text resources' parsers, fed with bytes.
-#include "ResourceText.h"
-#include "SetupError.h"
+#include "platform/ResourceText.h"
+#include "platform/SetupError.h"
 #include "TestSupport.h"
 #include "modLanguage.h"
 #include "modResources.h"

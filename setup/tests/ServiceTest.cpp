@@ -1,7 +1,7 @@
 // Runs in a throw-away Wine prefix: it creates and starts real services.
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 #include "TestSupport.h"
-#include "Win32Handles.h"
+#include "platform/Win32Handles.h"
 #include "modSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Runs in a throw-away Wine prefix, in a program whose resources make the start fail:
 // no language tables, a description with an empty line, and as MSCOMCTL.OCX a library
 // that regsvr32 cannot register. It may also take the registration program away.
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 #include "TestSupport.h"
 #include "modLanguage.h"
 #include "modResources.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 #include "modDeclarate.h"
 #include "ui/MsgBox.h"
 

@@ -2,9 +2,9 @@
 // case; scalar keys take their last value, list keys append "key,value" entries.
 #include "modResources.h"
 
-#include "AnsiText.h"
-#include "ResourceText.h"
-#include "SetupError.h"
+#include "platform/AnsiText.h"
+#include "platform/ResourceText.h"
+#include "platform/SetupError.h"
 
 #include <windows.h>
 #include <oleauto.h>
