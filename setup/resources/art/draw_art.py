@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the skins, icons and cursor of the setup program's controls.
+"""Draws the skins, icons, flags, window pictures, cursor and program icon of the setup program.
 
 Usage: draw_art.py OUTDIR
 
 Every picture is drawn pixel by pixel on a grid, without anti-aliasing, so that the
 transparent colour magenta (255, 0, 255) never blends into a fringe. Writes 24-bit BMP
-files and the hand cursor HAND.cur into OUTDIR.
+files, the hand cursor HAND.cur and the program icon PROGRAM.ico into OUTDIR.
 """
+import bisect
+import colorsys
+import itertools
+import math
 import os
 import struct
 import sys
@@ -25,6 +29,18 @@ YELLOW = (0xF2, 0xC8, 0x3C)
 DARK_YELLOW = (0xB8, 0x8A, 0x18)
 DARK_GREY = (0x50, 0x50, 0x50)
 COMBO_FACE = (0xCF, 0xCF, 0xCF)    # &HCFCFCF, the box's text background
+WHITE = (0xFF, 0xFF, 0xFF)
+DARK_RED = (0x98, 0x14, 0x14)
+TITLE_BLUE = (0x2B, 0x6C, 0xC4)    # the title bands of the windows, under white text
+TITLE_LIGHT = (0x5C, 0x98, 0xE2)   # the top of the main window's band, fading into TITLE_BLUE
+TITLE_SHADOW = (0x1E, 0x50, 0x98)
+WINDOW_EDGE = (0x5E, 0x6C, 0x80)   # the outline of the shaped windows
+WINDOW_FACE = (0xF7, 0xF7, 0xF7)   # the main window's body, around the EEEEEE page frames
+PANEL_GREY = (0xE4, 0xE5, 0xE7)
+BAND_GREY = (0xD6, 0xD8, 0xDC)
+PANEL_LINE = (0xA8, 0xAC, 0xB2)
+DIALOG_FACE = (0xF3, 0xF4, 0xF6)   # light behind the dialog's dark blue text (0, 78, 152)
+NEIGHBOURS = ((1, 0), (-1, 0), (0, 1), (0, -1))
 
 
 class Canvas:
@@ -62,12 +78,56 @@ class Canvas:
                 err += dx
                 y0 += sy
 
-    def polygon(self, pts, c):
+    def paint(self, box, colour_at):
+        """Sets each pixel of the inclusive box to colour_at(centre x, centre y), unless that is None.
+        The box keeps the work to where a shape can be."""
+        x0, y0, x1, y1 = box
+        for y in range(max(0, math.floor(y0)), min(self.h - 1, math.ceil(y1)) + 1):
+            row = self.px[y]
+            for x in range(max(0, math.floor(x0)), min(self.w - 1, math.ceil(x1)) + 1):
+                c = colour_at(x + 0.5, y + 0.5)
+                if c is not None:
+                    row[x] = c
+
+    def fill(self, test, box, c, edge=None):
+        """Fills the pixels whose centres pass the test. With an edge colour, the pixels with a
+        neighbour outside the shape take it: a one-pixel outline that stays inside the shape.
+        A fill colour of None draws the outline alone."""
+        def colour_at(x, y):
+            if not test(x, y):
+                return None
+            if edge is not None and not all(test(x + dx, y + dy) for dx, dy in NEIGHBOURS):
+                return edge
+            return c
+        self.paint(box, colour_at)
+
+    def polygon(self, pts, c, edge=None):
         """Fills the pixels whose centres lie inside the polygon."""
-        for y in range(self.h):
-            for x in range(self.w):
-                if inside(x + 0.5, y + 0.5, pts):
-                    self.set(x, y, c)
+        xs, ys = [x for x, _ in pts], [y for _, y in pts]
+        self.fill(lambda x, y: inside(x, y, pts), (min(xs), min(ys), max(xs), max(ys)), c, edge)
+
+    def disc(self, cx, cy, r, c, edge=None, clip=None):
+        """Fills a circle, only inside the clip box when one is given."""
+        box = clipped((cx - r, cy - r, cx + r, cy + r), clip)
+        self.fill(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, box, c, edge)
+
+    def round_off(self, x0, y0, x1, y1, r, edge):
+        """Rounds the corners of the inclusive rectangle x0..x1, y0..y1 to radius r, cutting them
+        with magenta, and outlines it. Only the border and the corner squares are visited."""
+        def within(x, y):
+            nx = min(max(x, x0 + r), x1 + 1 - r)
+            ny = min(max(y, y0 + r), y1 + 1 - r)
+            return x0 <= x <= x1 + 1 and y0 <= y <= y1 + 1 and (x - nx) ** 2 + (y - ny) ** 2 <= r * r
+
+        def colour_at(x, y):
+            if not within(x, y):
+                return MAGENTA
+            return edge if not all(within(x + dx, y + dy) for dx, dy in NEIGHBOURS) else None
+
+        for (bx0, by0) in ((x0, y0), (x1 - r, y0), (x0, y1 - r), (x1 - r, y1 - r)):
+            self.paint((bx0, by0, bx0 + r, by0 + r), colour_at)
+        for box in ((x0, y0, x1, y0), (x0, y1, x1, y1), (x0, y0, x0, y1), (x1, y0, x1, y1)):
+            self.paint(box, colour_at)
 
     def save(self, path):
         row_bytes = (self.w * 3 + 3) & ~3
@@ -82,6 +142,12 @@ class Canvas:
         info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
         with open(path, "wb") as f:
             f.write(header + info + data)
+
+
+def clipped(box, clip):
+    if clip is None:
+        return box
+    return (max(box[0], clip[0]), max(box[1], clip[1]), min(box[2], clip[2]), min(box[3], clip[3]))
 
 
 def inside(x, y, pts):
@@ -194,16 +260,243 @@ def icon_chevron(pointing_right):
     return c
 
 
+CROSS = [(2, 4), (4, 2), (9, 7), (14, 2), (16, 4), (11, 9), (16, 14), (14, 16), (9, 11), (4, 16), (2, 14), (7, 9)]
+TICK = [(1, 9), (4, 6), (7, 9), (14, 2), (17, 5), (7, 15)]
+
+
+def scaled(pts, k, centre=(9, 9), shift=(0, 0)):
+    """The points moved k times as far from the centre, then shifted."""
+    return [(centre[0] + (x - centre[0]) * k + shift[0], centre[1] + (y - centre[1]) * k + shift[1])
+            for (x, y) in pts]
+
+
 def icon_cross():
     c = Canvas(18, 18)
-    c.polygon([(2, 4), (4, 2), (9, 7), (14, 2), (16, 4), (11, 9), (16, 14), (14, 16), (9, 11),
-               (4, 16), (2, 14), (7, 9)], RED)
+    c.polygon(CROSS, RED)
     return c
 
 
 def icon_tick():
     c = Canvas(18, 18)
-    c.polygon([(1, 9), (4, 6), (7, 9), (14, 2), (17, 5), (7, 15)], GREEN)
+    c.polygon(TICK, GREEN)
+    return c
+
+
+def icon_badge(face, edge, mark):
+    """A white mark on a round badge."""
+    c = Canvas(18, 18)
+    c.disc(9, 9, 8.5, face, edge)
+    c.polygon(mark, WHITE)
+    return c
+
+
+def icon_cancel():
+    """A red ring with a slash: "stop this", unlike the cross of Exit."""
+    def in_sign(x, y):
+        d = math.hypot(x - 9, y - 9)
+        return 5.6 < d <= 8.5 or (d <= 6 and abs(x - y) <= 2.2)
+    c = Canvas(18, 18)
+    c.fill(in_sign, (0, 0, 17, 17), RED)
+    return c
+
+
+# ---- flags: 16 x 16 pictures, the flag 16 x 11 on rows 2..12, magenta above and below
+
+FLAG_BOX = (0, 2, 15, 12)
+FLAG_WHITE = (0xF6, 0xF6, 0xF4)
+
+
+def bands(c, box, colours, weights=None, across=False):
+    """Stripes over the box, top to bottom (left to right when across), each as wide as its
+    weight; a pixel takes the stripe its centre falls in, so unequal remainders stay symmetric."""
+    x0, y0, x1, y1 = box
+    weights = weights or [1] * len(colours)
+    length = (x1 - x0 + 1) if across else (y1 - y0 + 1)
+    ends = list(itertools.accumulate(w * length / sum(weights) for w in weights))
+    c.paint(box, lambda x, y: colours[bisect.bisect(ends, (x - x0) if across else (y - y0))])
+
+
+def flag(colours, weights=None, across=False):
+    c = Canvas(16, 16)
+    bands(c, FLAG_BOX, colours, weights, across)
+    return c
+
+
+def flag_en():
+    blue, red = (0x0A, 0x2A, 0x78), (0xCC, 0x14, 0x30)
+    cx, cy = 8, 7.5                                   # the flag's centre (rows 2..12)
+    slope = 11 / 16
+
+    def colour_at(x, y):
+        u, v = abs(x - cx), abs(y - cy)
+        diagonal = abs(v - u * slope) / math.hypot(1, slope)
+        if u <= 1 or v <= 0.5:
+            return red
+        if u <= 2 or v <= 1.5:
+            return FLAG_WHITE
+        if diagonal <= 0.55:
+            return red
+        return FLAG_WHITE if diagonal <= 1.2 else blue
+    c = Canvas(16, 16)
+    c.paint(FLAG_BOX, colour_at)
+    return c
+
+
+def flag_pt():
+    c = flag([(0x06, 0x66, 0x30), (0xD8, 0x22, 0x1A)], weights=[2, 3], across=True)
+    c.disc(6.4, 7.5, 3.3, (0xF8, 0xE0, 0x18))
+    c.rect(6, 6, 7, 8, FLAG_WHITE)
+    c.rect(6, 6, 7, 6, (0xD8, 0x22, 0x1A))
+    return c
+
+
+def flag_mx():
+    c = flag([(0x00, 0x6A, 0x44), FLAG_WHITE, (0xC8, 0x10, 0x2A)], across=True)
+    c.rect(7, 5, 8, 7, (0x8A, 0x58, 0x2A))           # the eagle
+    c.rect(6, 9, 9, 9, (0x3C, 0x8C, 0x3C))           # the branches below it
+    c.set(6, 8, (0x3C, 0x8C, 0x3C))
+    c.set(9, 8, (0x3C, 0x8C, 0x3C))
+    return c
+
+
+def flag_hr():
+    red, blue = (0xE0, 0x10, 0x20), (0x18, 0x1C, 0x94)
+    c = flag([red, FLAG_WHITE, blue])
+    # the chequered shield, 4 x 5 squares in a red rim that closes in a point at the foot
+    c.rect(5, 4, 10, 10, red)
+    c.paint((6, 5, 9, 9), lambda x, y: red if (int(x) + int(y)) % 2 == 1 else FLAG_WHITE)
+    c.rect(7, 11, 8, 11, red)
+    c.set(5, 10, blue)
+    c.set(10, 10, blue)
+    return c
+
+
+def flags():
+    return {
+        "FLAG_EN": flag_en(),
+        "FLAG_ES": flag([(0xB0, 0x16, 0x1C), (0xF4, 0xC0, 0x00), (0xB0, 0x16, 0x1C)], weights=[1, 2, 1]),
+        "FLAG_PT": flag_pt(),
+        "FLAG_IT": flag([(0x00, 0x8A, 0x46), FLAG_WHITE, (0xD0, 0x22, 0x2C)], across=True),
+        "FLAG_FR": flag([(0x00, 0x28, 0x98), FLAG_WHITE, (0xEC, 0x28, 0x38)], across=True),
+        "FLAG_MX": flag_mx(),
+        "FLAG_CA": flag([(0xFA, 0xD8, 0x10), (0xD4, 0x14, 0x1C)] * 4 + [(0xFA, 0xD8, 0x10)]),
+        "FLAG_NL": flag([(0xAC, 0x1C, 0x28), FLAG_WHITE, (0x20, 0x44, 0x8C)]),
+        "FLAG_HR": flag_hr(),
+    }
+
+
+# ---- the compact disc of the main window and the program icon
+
+CD_RIM = (0x8C, 0x92, 0x9C)
+CD_CLEAR = (0xE4, 0xEA, 0xEE)      # the clear plastic ring around the hub
+CD_HUB = (0xB4, 0xB9, 0xC0)
+
+
+def disc_surface(angle, d):
+    """The data area's silver with a pastel rainbow sheen: two rainbows around the disc, as light
+    breaks on its tracks, brightest towards the upper left and lower right. The hues run from red
+    to blue and back, never through purple, so that nothing looks like the magenta cut-out."""
+    sheen = 0.5 + 0.5 * math.cos(2 * (angle + math.pi / 4))
+    hue = abs((angle / math.tau * 2) % 1.0 * 2 - 1) * 0.66
+    value = 0.84 + 0.12 * sheen - (0.03 if int(d) % 7 == 0 else 0.0)
+    return tuple(round(v * 255) for v in colorsys.hsv_to_rgb(hue, 0.08 + 0.24 * sheen, value))
+
+
+def compact_disc(c, cx, cy, radius, hole, clip):
+    """A compact disc centred at (cx, cy) with a magenta centre hole, drawn only inside the clip
+    box. Rings in a real disc's proportions, each a circle with a one-pixel outline, so that they
+    stay whole at icon sizes."""
+    def surface(x, y):
+        d = math.hypot(x - cx, y - cy)
+        return disc_surface(math.atan2(y - cy, x - cx), d) if d <= radius else None
+    c.paint(clipped((cx - radius, cy - radius, cx + radius, cy + radius), clip), surface)
+    for (r, colour, edge) in ((radius, None, CD_RIM), (radius * 0.34, CD_CLEAR, CD_RIM),
+                              (radius * 0.22, CD_HUB, CD_RIM), (hole + 1.5, CD_RIM, None), (hole, MAGENTA, None)):
+        c.disc(cx, cy, r, colour, edge, clip)
+
+
+# ---- window pictures
+
+def frm_main():
+    """The wizard's window: a body with a blue title band, a compact disc half out of its right
+    edge. The disc's hole is enclosed by the disc and the body's outline, so it becomes a hole
+    in the window's region."""
+    c = Canvas(466, 299)
+    c.rect(0, 0, 350, 298, WINDOW_FACE)
+    for y in range(45):
+        fade = min(1.0, y / 22)
+        c.rect(0, y, 350, y, tuple(round(a + (b - a) * fade) for a, b in zip(TITLE_LIGHT, TITLE_BLUE)))
+    c.rect(0, 45, 350, 46, TITLE_SHADOW)
+    c.round_off(0, 0, 350, 298, 10, WINDOW_EDGE)
+    compact_disc(c, 350.5, 154, 116, 15, (351, 38, 465, 269))
+    return c
+
+
+def frm_folders():
+    """The folder chooser: a white panel for the tree and a band for the two buttons."""
+    c = Canvas(299, 300, PANEL_GREY)
+    c.rect(14, 14, 284, 251, PANEL_LINE)
+    c.rect(15, 15, 283, 250, WHITE)
+    c.rect(0, 254, 298, 254, PANEL_LINE)
+    c.rect(0, 255, 298, 299, BAND_GREY)
+    c.round_off(0, 0, 298, 299, 8, WINDOW_EDGE)
+    return c
+
+
+def frm_dialog():
+    """The yes/no question: a light panel under a thin title band."""
+    c = Canvas(299, 107, DIALOG_FACE)
+    c.rect(0, 0, 298, 5, TITLE_BLUE)
+    c.round_off(0, 0, 298, 106, 8, WINDOW_EDGE)
+    return c
+
+
+# ---- the update picture (46 x 49) and the program icon
+
+OCEAN_LIGHT = (0x8C, 0xC4, 0xF4)
+OCEAN_DARK = (0x1C, 0x58, 0xB0)
+LAND = (0x6E, 0xB8, 0x4A)
+GLOBE_EDGE = (0x14, 0x3C, 0x7C)
+CONTINENTS = [
+    [(9, 9), (17, 6), (22, 9), (20, 15), (16, 17), (17, 23), (13, 25), (10, 19), (6, 16)],
+    [(17, 26), (23, 25), (25, 30), (22, 37), (19, 35)],
+    [(27, 6), (34, 7), (38, 12), (33, 14), (29, 12)],
+]
+
+
+def globe(c, cx, cy, r):
+    """An ocean shaded in four steps from the light at its upper left, with green land."""
+    def ocean(x, y):
+        if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
+            return None
+        step = min(3, int(math.hypot(x - (cx - r / 2), y - (cy - r / 2)) / (r * 0.45)))
+        return tuple(round(a + (b - a) * step / 3) for a, b in zip(OCEAN_LIGHT, OCEAN_DARK))
+    c.paint((cx - r, cy - r, cx + r, cy + r), ocean)
+    for land in CONTINENTS:
+        c.polygon(scaled(land, r / 19, centre=(22, 21), shift=(cx - 22, cy - 21)), LAND)
+    c.disc(cx, cy, r, None, GLOBE_EDGE)
+
+
+def down_arrow(c, x0, x1, top, head_y, tip_y, spread):
+    """A green arrow pointing down: a shaft from x0 to x1, a head spreading beyond it."""
+    head = [(x0 - spread, head_y), (x1 + spread, head_y), ((x0 + x1) / 2, tip_y)]
+    c.fill(lambda x, y: (x0 <= x <= x1 and top <= y <= head_y) or inside(x, y, head),
+           (x0 - spread, top, x1 + spread, tip_y), GREEN, DARK_GREEN)
+
+
+def update_picture():
+    c = Canvas(46, 49)
+    globe(c, 21, 21, 19.5)
+    down_arrow(c, 27, 37, 22, 35, 48.5, 6)
+    return c
+
+
+def program_picture(size):
+    """The program icon at one size: a compact disc with the green arrow of installing."""
+    c = Canvas(size, size)
+    s = size / 48
+    compact_disc(c, 21 * s, 21 * s, 20.5 * s, 2.8 * s, (0, 0, size - 1, size - 1))
+    down_arrow(c, 31 * s, 41 * s, 20 * s, 34 * s, 47.5 * s, 6 * s)
     return c
 
 
@@ -263,30 +556,63 @@ XX.......X
 """
 
 
+def pack_bits(w, h, bit):
+    """A 1-bit image as icons and cursors hold it: bottom-up rows, most significant bit first,
+    each row padded to 32 bits."""
+    stride = (w + 31) // 32 * 4
+    out = bytearray()
+    for y in reversed(range(h)):
+        value = 0
+        for x in range(w):
+            value = (value << 1) | (1 if bit(x, y) else 0)
+        out += (value << (stride * 8 - w)).to_bytes(stride, "big")
+    return bytes(out)
+
+
+def write_icon_file(path, kind, images):
+    """An icon (kind 1) or cursor (kind 2) file: a directory of entries, then the images.
+    Each image is (width, height, field_a, field_b, data): planes and bit count for an icon,
+    the hot spot for a cursor."""
+    header = struct.pack("<HHH", 0, kind, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, bodies = b"", b""
+    for (w, h, field_a, field_b, data) in images:
+        entries += struct.pack("<BBBBHHII", w, h, 0, 0, field_a, field_b, len(data), offset)
+        bodies += data
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(header + entries + bodies)
+
+
 def write_cursor(path):
     rows = HAND.strip("\n").split("\n")
-    xor, mask = [], []
-    for y in range(32):
+
+    def mark(x, y):
         line = rows[y] if y < len(rows) else ""
-        xbits = mbits = 0
-        for x in range(32):
-            ch = line[x] if x < len(line) else " "
-            opaque = ch in "X."
-            white = ch == "."
-            xbits = (xbits << 1) | (1 if white else 0)
-            mbits = (mbits << 1) | (0 if opaque else 1)
-        xor.append(xbits)
-        mask.append(mbits)
-    # bottom-up rows, XOR image then AND mask, 1 bit per pixel
-    body = b"".join(struct.pack(">I", r) for r in reversed(xor)) + \
-        b"".join(struct.pack(">I", r) for r in reversed(mask))
+        return line[x] if x < len(line) else " "
+    # XOR image then AND mask, 1 bit per pixel: "." is white, "X" black, the rest transparent
+    body = pack_bits(32, 32, lambda x, y: mark(x, y) == ".") + \
+        pack_bits(32, 32, lambda x, y: mark(x, y) not in "X.")
     info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, len(body), 0, 0, 2, 0)
     palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    image = info + palette + body
-    header = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", 32, 32, 0, 0, 0, 0, len(image), 6 + 16)
-    with open(path, "wb") as f:
-        f.write(header + entry + image)
+    write_icon_file(path, 2, [(32, 32, 0, 0, info + palette + body)])
+
+
+def icon_image(c):
+    """One image of an icon file: 32-bit BGRA, magenta fully transparent, and the AND mask
+    that older systems draw with."""
+    transparent = [[p == MAGENTA for p in row] for row in c.px]
+    pixels = bytearray()
+    for y in reversed(range(c.h)):
+        for x, (r, g, b) in enumerate(c.px[y]):
+            pixels += bytes((0, 0, 0, 0)) if transparent[y][x] else bytes((b, g, r, 255))
+    mask = pack_bits(c.w, c.h, lambda x, y: transparent[y][x])
+    info = struct.pack("<IiiHHIIiiII", 40, c.w, 2 * c.h, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    return info + bytes(pixels) + mask
+
+
+def write_program_icon(path):
+    write_icon_file(path, 1, [(size, size, 1, 32, icon_image(program_picture(size))) for size in (16, 32, 48)])
 
 
 def pictures():
@@ -302,7 +628,13 @@ def pictures():
         "TREE_CD": tree_drive("cd"), "TREE_FOLDER": tree_folder(False), "TREE_FOLDER_OPEN": tree_folder(True),
     }
     icons = {"ICON_FOLDER": icon_folder(), "ICON_BACK": icon_chevron(False), "ICON_NEXT": icon_chevron(True),
-             "ICON_EXIT": icon_cross(), "ICON_TICK": icon_tick()}
+             "ICON_EXIT": icon_cross(), "ICON_TICK": icon_tick(), "ICON_OK": icon_tick(),
+             "ICON_CANCEL": icon_cancel(),
+             "ICON_YES": icon_badge(GREEN, DARK_GREEN, scaled(TICK, 0.62, shift=(0, 0.6))),
+             "ICON_NO": icon_badge(RED, DARK_RED, scaled(CROSS, 0.55))}
+    out.update(flags())
+    out.update({"FRMMAIN": frm_main(), "FRMFOLDERS": frm_folders(), "FRMDIALOG": frm_dialog(),
+                "UPDATE": update_picture()})
     for name, pic in icons.items():
         out[name] = pic
         out[name + "_OFF"] = grey_twin(pic)
@@ -315,6 +647,7 @@ def main():
     for name, pic in pictures().items():
         pic.save(os.path.join(outdir, name + ".bmp"))
     write_cursor(os.path.join(outdir, "HAND.cur"))
+    write_program_icon(os.path.join(outdir, "PROGRAM.ico"))
 
 
 if __name__ == "__main__":
