@@ -16,7 +16,9 @@ void UserControl::PropertyChanged(const std::string& name) const {
 }
 
 void UserControl::FocusMovedTo(HWND newFocus) {
-    if (newFocus != Hwnd() && !IsChild(Hwnd(), newFocus)) OnExitFocus();
+    if (newFocus == Hwnd() || IsChild(Hwnd(), newFocus)) return;
+    OnExitFocus();
+    if (LostFocus) LostFocus();
 }
 
 LRESULT UserControl::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -20,6 +20,9 @@ class UserControl : public Container {
     // Observes every announcement of a property change. It has no effect on the program;
     // tests use it to see the announcements and their order.
     std::function<void(const std::string& name)> PropertyChangedHook;
+    // Raised when the keyboard focus has moved from the control (or a window inside it) to a
+    // window outside it, as the hosting window's LostFocus of any control.
+    std::function<void()> LostFocus;
 
     bool ExposesChildren() const override { return false; }
     // Takes the extender's "Visible", then hands the rest to ReadProperties.

@@ -171,6 +171,10 @@ bool Window::ContainsFocus() const {
     return f && (f == hwnd_ || IsChild(hwnd_, f));
 }
 
+void Window::ShowNameAsText() const {
+    if (hwnd_ && !subclassed_) SetWindowTextA(hwnd_, Name().c_str());
+}
+
 void Window::Redraw() const {
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -183,6 +187,7 @@ Container::~Container() {
 
 Control& Container::Adopt(std::unique_ptr<Control> c, std::string name) {
     c->SetName(std::move(name));
+    if (auto* w = dynamic_cast<Window*>(c.get())) w->ShowNameAsText();
     children_.push_back(std::move(c));
     return *children_.back();
 }

@@ -29,6 +29,9 @@ class Window : public Control {
     bool ContainsFocus() const;
     void SetHandPointer(bool v) { hand_ = v; }
     void Redraw() const;
+    // A window of the toolkit's own class carries its control's name as its window text, so
+    // that tools outside the program (accessibility, automation, tests) can find it.
+    void ShowNameAsText() const;
 
     // Messages that a parent reflects to the child they concern.
     virtual void OnCommand(WORD /*code*/) {}

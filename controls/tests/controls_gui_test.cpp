@@ -22,8 +22,10 @@
 using namespace controls;
 using uitest::ClickAt;
 using uitest::Keys;
+using uitest::NodePoint;
 using uitest::Pump;
 using uitest::PumpUntil;
+using uitest::RowPoint;
 using uitest::ScreenPoint;
 
 namespace {
@@ -50,24 +52,6 @@ class TestWindow : public ::testing::Test {
         c.AddItem("Portugu\xEAs", 3, 3);
         c.IndexChanged = [this, &c] { changes.push_back(c.SelectedIndex()); };
         return c;
-    }
-
-    // The screen point of the middle of a row of a list.
-    static POINT RowPoint(const ui::ListView& list, int row) {
-        RECT r{LVIR_LABEL, 0, 0, 0};
-        SendMessageA(list.Hwnd(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(list.Hwnd(), &p);
-        return p;
-    }
-
-    static POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node) {
-        RECT r{};
-        memcpy(&r, &node, sizeof node); // TVM_GETITEMRECT takes the item in the rectangle
-        SendMessageA(tree.Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(tree.Hwnd(), &p);
-        return p;
     }
 
     ui::Form form;

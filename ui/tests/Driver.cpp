@@ -3,6 +3,7 @@
 #include "ui/App.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace uitest {
 
@@ -83,6 +84,31 @@ POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips) {
 
 POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips, int yTwips) {
     return ScreenPoint(parent, c.Left() + xTwips, c.Top() + yTwips);
+}
+
+POINT RowPoint(const ui::ListView& list, int row) {
+    RECT r{LVIR_LABEL, 0, 0, 0};
+    SendMessageA(list.Hwnd(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list.Hwnd(), &p);
+    return p;
+}
+
+POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node) {
+    RECT r{};
+    memcpy(&r, &node, sizeof node); // TVM_GETITEMRECT takes the item in the rectangle
+    SendMessageA(tree.Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tree.Hwnd(), &p);
+    return p;
+}
+
+void DragMouse(POINT from, POINT to) {
+    const auto at = [](POINT p) { return " mousemove " + std::to_string(p.x) + " " + std::to_string(p.y); };
+    const POINT half{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    RunUnix("xdotool", at(from) + " sleep 0.2 mousedown 1 sleep 0.3" + at(half) + " sleep 0.3" + at(to) +
+                           " sleep 0.3 mouseup 1");
+    Pump(300);
 }
 
 void ClickAt(POINT p) {

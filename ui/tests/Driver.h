@@ -2,6 +2,8 @@
 // of the X server, moved by xdotool, and screenshots of the real screen.
 #pragma once
 
+#include "ui/ListView.h"
+#include "ui/TreeView.h"
 #include "ui/Window.h"
 
 #include <windows.h>
@@ -26,8 +28,14 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
 POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips);
 POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips, int yTwips);
 
+// The screen point of the middle of a row of a list, and of a node's label in a tree.
+POINT RowPoint(const ui::ListView& list, int row);
+POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node);
+
 // Moves the real pointer there and clicks the left button.
 void ClickAt(POINT p);
+// Presses the left button at `from`, moves the pointer to `to` in steps and releases it there.
+void DragMouse(POINT from, POINT to);
 // Moves the real pointer there and double-clicks the left button.
 void DoubleClickAt(POINT p);
 // Waits out the double-click time, so that the next click on the same spot is a click of its own.
