@@ -9,6 +9,7 @@ std::vector<KeyValue> LanguageTable;
 std::string LanguageCode;
 std::string AppTitle;
 SetupConfigRecord SetupConfig;
+int16_t CurrentSection = 0;
 
 void ShowError(const std::string& Message, int32_t Number, const std::string& Description) {
     if (SuppressErrors) return;

@@ -48,6 +48,10 @@ extern std::string AppTitle;
 
 extern SetupConfigRecord SetupConfig;
 
+// The wizard's page last shown by frmMain.DibujarSeccion (0, 1, 2, 5, 6, 7 or 8); 0 until the
+// first switch.
+extern int16_t CurrentSection;
+
 // Reports a caught run-time error in a stop box titled "Error": the message, then
 // "[number] description" on a second line. Silent while SuppressErrors is set.
 void ShowError(const std::string& Message, int32_t Number, const std::string& Description);

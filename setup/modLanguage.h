@@ -29,6 +29,13 @@ bool LoadLanguage(std::string& Code);
 // The key's text with its placeholders filled in; "" for a missing key.
 std::string GetText(const std::string& Key);
 
+// Fills frmMain's language list with the nine languages and selects the detected one; that
+// selection raises the list's IndexChanged, which loads the table and labels the windows.
+void FillLanguageCombo();
+// Writes the title and the fixed captions of the three windows in the loaded language,
+// loading the two dialogs first if they are not loaded yet.
+void ApplyLanguage();
+
 // Replaces `table` by the lines of a table resource and its empty end entry. Throws
 // SetupError: before touching `table` for a resource that is too long, or at a line
 // without "=", leaving the lines before it and the end entry.

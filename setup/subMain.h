@@ -4,6 +4,13 @@
 
 namespace subMain {
 
+// The program's start: the checks in order, each ending the program when it fails, then the
+// installation description, then the wizard. Returns with the wizard shown, or without a
+// window when the program is to end.
+void Main();
+// Loads frmMain (its load handler runs) and shows it modeless, without an owner.
+void ShowMainForm();
+
 // Registers the extended combo-box window classes.
 void InitCommonControlClasses();
 // True when the process may open the first physical disk for reading and writing.
