@@ -2,7 +2,10 @@
 
 #include "ui/App.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 
 namespace uitest {
@@ -103,20 +106,91 @@ POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node) {
     return p;
 }
 
+namespace {
+// A press near the last one within the double-click time would make a double-click, which the
+// toolkit takes as one click: each ClickAt waits that time out, so that it is a click of its own.
+POINT lastClick{-1000, -1000};
+DWORD lastClickTick = 0;
+
+void WaitOutDoubleClick(POINT p) {
+    const int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
+    const bool close = std::abs(p.x - lastClick.x) <= cx && std::abs(p.y - lastClick.y) <= cy;
+    const int since = int(GetTickCount() - lastClickTick), wait = int(GetDoubleClickTime()) + 100 - since;
+    if (close && wait > 0) Pump(wait);
+}
+
+void NoteClick(POINT p) {
+    lastClick = p;
+    lastClickTick = GetTickCount();
+}
+} // namespace
+
 void DragMouse(POINT from, POINT to) {
     const auto at = [](POINT p) { return " mousemove " + std::to_string(p.x) + " " + std::to_string(p.y); };
     const POINT half{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    WaitOutDoubleClick(from);
+    NoteClick(to);
     RunUnix("xdotool", at(from) + " sleep 0.2 mousedown 1 sleep 0.3" + at(half) + " sleep 0.3" + at(to) +
                            " sleep 0.3 mouseup 1");
     Pump(300);
 }
 
+namespace {
+constexpr UINT kRunOnUi = WM_APP + 1;
+HWND uiMessages = nullptr; // a message-only window of the UI thread
+
+LRESULT CALLBACK UiMessagesProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kRunOnUi) return DefWindowProcA(h, msg, wp, lp);
+    (*reinterpret_cast<const std::function<void()>*>(lp))();
+    return 0;
+}
+} // namespace
+
+void RunAsUser(const std::function<void()>& user) {
+    if (!uiMessages) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = UiMessagesProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "QvUiMessages";
+        RegisterClassA(&wc);
+        uiMessages = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        user();
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ui::DoEvents();
+    }
+    thread.join();
+}
+
+void OnUiThread(const std::function<void()>& f) {
+    if (!uiMessages || GetWindowThreadProcessId(uiMessages, nullptr) == GetCurrentThreadId())
+        return f(); // already on the UI thread
+    SendMessageA(uiMessages, kRunOnUi, 0, reinterpret_cast<LPARAM>(&f));
+}
+
+bool WaitOnUi(const std::function<bool()>& done, int ms) {
+    for (DWORD end = GetTickCount() + DWORD(ms); !OnUi(done);) {
+        if (int(end - GetTickCount()) <= 0) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 void ClickAt(POINT p) {
+    WaitOutDoubleClick(p);
+    NoteClick(p);
     RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
     Pump(150); // let the X events reach the window
 }
 
 void DoubleClickAt(POINT p) {
+    WaitOutDoubleClick(p);
+    NoteClick(p);
     RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
                            " click --repeat 2 --delay 60 1");
     Pump(150);

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,27 @@ POINT ScreenPoint(const ui::Container& parent, const ui::Control& c, int xTwips,
 // The screen point of the middle of a row of a list, and of a node's label in a tree.
 POINT RowPoint(const ui::ListView& list, int row);
 POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node);
+
+// The program and its user on two threads. RunAsUser runs `user` on a thread of its own while
+// this thread, the program's UI thread, serves the message loop, nested modal loops included,
+// and returns once `user` has returned. The user acts through the window system (ClickAt,
+// Keys) and reads the program's state with OnUi, as a modal dialog opened by a click keeps the
+// UI thread inside its own loop until the user answers it.
+void RunAsUser(const std::function<void()>& user);
+// From the user's thread: runs `f` on the UI thread, inside whatever loop it is serving.
+void OnUiThread(const std::function<void()>& f);
+template <class F> auto OnUi(F f) -> decltype(f()) {
+    if constexpr (std::is_void_v<decltype(f())>) {
+        OnUiThread(f);
+    } else {
+        std::optional<decltype(f())> result;
+        OnUiThread([&] { result.emplace(f()); });
+        return std::move(*result);
+    }
+}
+// From the user's thread: waits until `done`, evaluated on the UI thread, holds; false if it
+// still does not after `ms` milliseconds.
+bool WaitOnUi(const std::function<bool()>& done, int ms = 10000);
 
 // Moves the real pointer there and clicks the left button.
 void ClickAt(POINT p);
