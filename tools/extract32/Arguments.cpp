@@ -17,6 +17,10 @@ bool IsSwitch(const std::wstring& argument) {
     return argument.size() >= 2 && (argument[0] == L'/' || argument[0] == L'-');
 }
 
+bool IsBareDrive(const std::wstring& path) {
+    return path.size() == 2 && path[1] == L':' && std::iswalpha(path[0]);
+}
+
 bool SelectsEveryFile(const std::wstring& pattern) {
     return pattern == L"*.*" || pattern == L"*";
 }
@@ -48,6 +52,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& argumen
                 return std::nullopt;
             }
             parsed.destination = arguments[++i];
+            if (IsBareDrive(parsed.destination)) parsed.destination += L'\\';
             haveDestination = true;
         } else if (IsSwitch(argument)) {
             problem = L"unknown switch " + argument;

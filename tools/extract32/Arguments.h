@@ -10,7 +10,8 @@
 //   *.*       what to extract; only every file ("*.*" or "*", also when left out)
 // A path that ends in a backslash before its closing quote ("C:\dir\") takes the
 // quote as part of the text, as every program on the platform does: the installer
-// therefore passes the destination without its final backslash.
+// therefore passes the destination without its final backslash, and a bare drive
+// ("E:", from the folder E:\) names that drive's root, not its current folder.
 #pragma once
 
 #include <optional>

@@ -107,6 +107,28 @@ void RemovePartialFile(Extraction& run) {
     run.writing = -1;
 }
 
+std::wstring DescribeFdiError(int error) {
+    switch (error) {
+    case FDIERROR_NOT_A_CABINET:
+        return L"not a cabinet";
+    case FDIERROR_UNKNOWN_CABINET_VERSION:
+        return L"unknown cabinet version";
+    case FDIERROR_CORRUPT_CABINET:
+        return L"corrupt cabinet";
+    case FDIERROR_ALLOC_FAIL:
+        return L"out of memory";
+    case FDIERROR_BAD_COMPR_TYPE:
+        return L"unknown compression";
+    case FDIERROR_MDI_FAIL:
+        return L"compressed data cannot be read";
+    case FDIERROR_RESERVE_MISMATCH:
+    case FDIERROR_WRONG_CABINET:
+        return L"does not belong to this cabinet set";
+    default:
+        return L"cabinet error " + std::to_wstring(error);
+    }
+}
+
 void ReportFdiFailure(Extraction& run, const ERF& error, const std::wstring& cabinet) {
     switch (error.erfOper) {
     case FDIERROR_CABINET_NOT_FOUND:
@@ -119,8 +141,7 @@ void ReportFdiFailure(Extraction& run, const ERF& error, const std::wstring& cab
     case FDIERROR_USER_ABORT: // reported where it was decided
         break;
     default:
-        run.Fail(ExitCode::CabinetDamaged,
-                 cabinet + L" is damaged (cabinet error " + std::to_wstring(error.erfOper) + L")");
+        run.Fail(ExitCode::CabinetDamaged, cabinet + L" is damaged: " + DescribeFdiError(error.erfOper));
     }
 }
 

@@ -8,6 +8,9 @@
 #include "modSystem.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <thread>
 
 namespace {
 
@@ -140,6 +143,24 @@ TEST_F(FinishTest, AddShortcutLogsOnlyWhatItSaved) {
     EXPECT_TRUE(modFinalizacion::AddShortcutIn(install, "a.exe", folder, "no folder in target"));
     EXPECT_EQ(shelllink::Read(folder + "no folder in target.lnk").workingFolder, "");
     EXPECT_EQ(Log(), folder + "no folder in target.lnk\r\n");
+}
+
+// The step's thread may have COM already, in either apartment, or not at all.
+TEST_F(FinishTest, ShortcutsWhateverTheThreadsComApartment) {
+    std::string folder = temp / "links\\";
+    ASSERT_TRUE(modSystem::CreateDirectory(folder));
+    const std::pair<const char*, DWORD> apartments[] = {
+        {"none", 0}, {"single-threaded", COINIT_APARTMENTTHREADED}, {"multi-threaded", COINIT_MULTITHREADED}};
+    for (const auto& [name, model] : apartments) {
+        bool saved = false;
+        std::thread([&, model = model, name = name] {
+            bool initialised = model != 0 && SUCCEEDED(CoInitializeEx(nullptr, model));
+            saved = modFinalizacion::AddShortcutIn(install, install + "HorvaneLite.exe", folder, name);
+            if (initialised) CoUninitialize();
+        }).join();
+        EXPECT_TRUE(saved) << name;
+        EXPECT_EQ(shelllink::Read(folder + name + ".lnk").target, install + "HorvaneLite.exe") << name;
+    }
 }
 
 } // namespace

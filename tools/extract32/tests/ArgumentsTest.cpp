@@ -22,7 +22,8 @@ TEST(Extract32Arguments, TheInstallersCommandLineWithBlanksInEveryPath) {
 TEST(Extract32Arguments, SwitchesInAnyOrderAndCase) {
     const std::pair<const wchar_t*, Arguments> cases[] = {
         {LR"(x.exe a.cab)", {L"a.cab", L".", false}},
-        {LR"(x.exe /l "E:" /y "a b.cab")", {L"a b.cab", L"E:", true}},
+        {LR"(x.exe /l "E:" /y "a b.cab")", {L"a b.cab", LR"(E:\)", true}},
+        {LR"(x.exe a.cab /L E:\)", {L"a.cab", LR"(E:\)", false}},
         {LR"(x.exe -Y a.cab -L dest *)", {L"a.cab", L"dest", true}},
         {LR"(x.exe "C:\a\b.cab" /L C:\dest\sub)", {LR"(C:\a\b.cab)", LR"(C:\dest\sub)", false}},
     };
