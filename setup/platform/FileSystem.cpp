@@ -88,6 +88,10 @@ void MoveFile(const std::string& source, const std::string& dest) {
 }
 
 void CopyFile(const std::string& source, const std::string& dest, bool overwrite) {
+    // Windows refuses to copy over a read-only file; Wine replaces it.
+    DWORD destAttributes = Attributes(dest);
+    if (overwrite && destAttributes != INVALID_FILE_ATTRIBUTES && (destAttributes & FILE_ATTRIBUTE_READONLY))
+        throw SetupError(ERROR_ACCESS_DENIED);
     if (!CopyFileA(source.c_str(), dest.c_str(), overwrite ? FALSE : TRUE)) RaiseLastError();
 }
 
@@ -106,6 +110,16 @@ void WriteFile(const std::string& path, std::string_view bytes) {
         RaiseLastError();
     if (written != bytes.size()) throw SetupError(ERROR_WRITE_FAULT);
     if (!SetEndOfFile(file.get())) RaiseLastError();
+}
+
+void AppendFile(const std::string& path, std::string_view bytes) {
+    UniqueHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) RaiseLastError();
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        RaiseLastError();
+    if (written != bytes.size()) throw SetupError(ERROR_WRITE_FAULT);
 }
 
 } // namespace fso

@@ -1,8 +1,9 @@
 // File and folder work with the semantics the setup program's routines rely on:
 // a forced deletion clears the read-only attribute first, an unforced one fails on a
-// read-only file; moving fails when the target exists; folder creation fails when the
-// folder exists or its parent is missing. Queries never throw; actions throw
-// SetupError with the platform's error.
+// read-only file; copying fails onto a read-only file (on Wine too); moving fails
+// when the target exists; folder creation fails when the folder exists or its
+// parent is missing. Queries never throw; actions throw SetupError with the
+// platform's error.
 #pragma once
 
 #include <windows.h>
@@ -31,5 +32,8 @@ void CreateFolder(const std::string& path);
 
 // Creates or replaces `path` so that it holds exactly `bytes`.
 void WriteFile(const std::string& path, std::string_view bytes);
+// Adds `bytes` at the end of `path`, creating it when missing; the file is open
+// only for this call.
+void AppendFile(const std::string& path, std::string_view bytes);
 
 } // namespace fso

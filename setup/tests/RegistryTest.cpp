@@ -77,4 +77,44 @@ TEST_F(RegistryTest, KeyExistsLooksInThe32BitView) {
     EXPECT_FALSE(modRegistry::RegKeyExists(HKEY_LOCAL_MACHINE, kBase + "\\Missing"));
 }
 
+TEST_F(RegistryTest, ReadStringTellsAMissingValueFromAnEmptyOne) {
+    modRegistry::RegWriteString(kBase, "Text", "C:\\a b\\x.exe 'P' 'C:\\d'");
+    modRegistry::RegWriteString(kBase, "Empty", "");
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Text"), "C:\\a b\\x.exe 'P' 'C:\\d'");
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Empty"), "");
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Missing"), std::nullopt);
+    EXPECT_EQ(modRegistry::RegReadString(kBase + "\\NoKey", "Text"), std::nullopt);
+}
+
+TEST_F(RegistryTest, ReadStringTakesTextValuesOnlyAndOnlyFromThe32BitView) {
+    UniqueRegKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.out(), nullptr),
+              ERROR_SUCCESS);
+    DWORD number = 7;
+    RegSetValueExA(key.get(), "Number", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), sizeof number);
+    RegSetValueExA(key.get(), "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%TEMP%\\x"), 9);
+    RegSetValueExA(key.get(), "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3);
+    key.reset();
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.out(), nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key.get(), "Only64", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Number"), std::nullopt);
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Expand"), "%TEMP%\\x");
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "NoNul"), "abc");
+    EXPECT_EQ(modRegistry::RegReadString(kBase, "Only64"), std::nullopt);
+}
+
+TEST_F(RegistryTest, DeleteKeyLeavesAKeyThatHasSubKeys) {
+    modRegistry::RegWriteString(kBase + "\\Parent\\Child", "v", "x");
+    EXPECT_FALSE(modRegistry::RegDeleteKey(kBase + "\\Parent"));
+    EXPECT_TRUE(modRegistry::RegKeyExists(HKEY_LOCAL_MACHINE, kBase + "\\Parent\\Child"));
+    EXPECT_TRUE(modRegistry::RegDeleteKey(kBase + "\\Parent\\Child"));
+    EXPECT_TRUE(modRegistry::RegDeleteKey(kBase + "\\Parent"));
+    EXPECT_FALSE(modRegistry::RegKeyExists(HKEY_LOCAL_MACHINE, kBase + "\\Parent"));
+    EXPECT_FALSE(modRegistry::RegDeleteKey(kBase + "\\Parent"));
+}
+
 } // namespace

@@ -1,0 +1,92 @@
+// The predecessor migration's two routines and its rules on names and commands.
+#include "modMigracion.h"
+
+#include "platform/FileSystem.h"
+#include "platform/SetupError.h"
+#include "platform/Win32Handles.h"
+#include "modDeclarate.h"
+#include "modFinalizacion.h"
+#include "modRegistry.h"
+#include "modSystem.h"
+
+namespace modMigracion {
+
+namespace {
+
+void CopyDataFiles(const std::string& oldFolder, const std::string& installFolder) {
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA((oldFolder + "*").c_str(), &entry));
+    if (!find) RaiseLastError();
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDataFile(entry.cFileName))
+            fso::CopyFile(oldFolder + entry.cFileName, installFolder + entry.cFileName, true);
+    } while (FindNextFileA(find.get(), &entry));
+}
+
+void RemoveShortcuts(const std::string& predecessor) {
+    std::string startMenu = modFinalizacion::CommonProgramsFolder() + predecessor;
+    if (fso::FolderExists(startMenu)) fso::DeleteFolder(startMenu, true);
+    std::string desktopLink = modFinalizacion::DesktopFolder() + predecessor + ".lnk";
+    if (fso::FileExists(desktopLink)) fso::DeleteFile(desktopLink, true);
+    // Not forced: a read-only Quick Launch shortcut stays, and so does the entry.
+    std::string quickLaunchLink = modFinalizacion::QuickLaunchFolder() + predecessor + ".lnk";
+    if (fso::FileExists(quickLaunchLink)) fso::DeleteFile(quickLaunchLink, false);
+}
+
+void TakeOver(const std::string& oldFolder, const std::string& installFolder,
+              const std::string& predecessor) {
+    CopyDataFiles(oldFolder, installFolder);
+    fso::DeleteFolder(oldFolder.substr(0, oldFolder.size() - 1), true);
+    RemoveShortcuts(predecessor);
+}
+
+} // namespace
+
+std::string PredecessorName(const std::string& appName) {
+    return appName == "Horvane Pro EU" ? "Tillaro .Net" : "Custovel .Net";
+}
+
+std::string PredecessorUninstallKey(const std::string& predecessor) {
+    return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + predecessor;
+}
+
+std::optional<std::string> OldFolderFromCommand(const std::string& command) {
+    if (command.empty()) return std::nullopt;
+    std::string rest = command.substr(0, command.size() - 1);
+    size_t quote = rest.rfind('\'');
+    return (quote == std::string::npos ? rest : rest.substr(quote + 1)) + "\\";
+}
+
+bool IsDataFile(const std::string& fileName) {
+    std::string extension = modSystem::GetExtension(fileName);
+    return extension == "mdb" || extension == "ini" || extension == "cop";
+}
+
+bool IsPreviousProductInstalled() {
+    std::string predecessor = PredecessorName(modDeclarate::SetupConfig.AppName);
+    return modRegistry::RegKeyExists(HKEY_LOCAL_MACHINE, PredecessorUninstallKey(predecessor));
+}
+
+void MigratePreviousProductInto(const std::string& installFolder) {
+    std::string predecessor = PredecessorName(modDeclarate::SetupConfig.AppName);
+    std::string key = PredecessorUninstallKey(predecessor);
+    try {
+        std::optional<std::string> command = modRegistry::RegReadString(key, "UninstallString");
+        std::optional<std::string> oldFolder = command ? OldFolderFromCommand(*command) : std::nullopt;
+        if (!oldFolder) return;
+        switch (JudgeOldFolder(InspectOldFolder(*oldFolder), ProtectedFoldersFor(installFolder))) {
+        case OldFolderVerdict::Refuse:
+            return;
+        case OldFolderVerdict::Remove:
+            TakeOver(*oldFolder, installFolder, predecessor);
+            break;
+        case OldFolderVerdict::Missing:
+            break;
+        }
+        modRegistry::RegDeleteKey(key);
+    } catch (const SetupError&) {
+        // The migration ends silently at its first failure; the installation goes on.
+    }
+}
+
+} // namespace modMigracion

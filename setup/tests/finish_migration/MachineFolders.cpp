@@ -1,0 +1,42 @@
+#include "MachineFolders.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Win32Handles.h"
+#include "modMigracion.h"
+
+#include <algorithm>
+
+std::string UninstallKey(const std::string& product) {
+    return modMigracion::PredecessorUninstallKey(product);
+}
+
+void DeleteUninstallKey(const std::string& product) {
+    UniqueRegKey key;
+    std::string path = UninstallKey(product);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, key.out()) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteTreeA(key.get(), nullptr);
+    key.reset();
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_32KEY, 0);
+}
+
+void RemovePath(const std::string& path) {
+    try {
+        if (fso::FolderExists(path)) fso::DeleteFolder(path, true);
+        if (fso::FileExists(path)) fso::DeleteFile(path, true);
+    } catch (...) {
+    }
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (!find) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileA(find.get(), &entry));
+    std::sort(names.begin(), names.end());
+    return names;
+}
