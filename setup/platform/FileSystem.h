@@ -31,5 +31,7 @@ void CreateFolder(const std::string& path);
 
 // Creates or replaces `path` so that it holds exactly `bytes`.
 void WriteFile(const std::string& path, std::string_view bytes);
+// The whole content of the file `path`.
+std::string ReadFile(const std::string& path);
 
 } // namespace fso
