@@ -9,14 +9,7 @@
 
 namespace {
 
-constexpr size_t kCbCabinet = 8;
-
-uint32_t Le32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 4; i-- > 0;)
-        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
+constexpr size_t kCbCabinet = 8; // offset of the cabinet size, also where its signature starts
 
 void PutLe32(std::string& bytes, size_t at, uint32_t value) {
     for (size_t i = 0; i < 4; ++i)

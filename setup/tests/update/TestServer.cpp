@@ -77,18 +77,33 @@ std::string WindowsPathOf(const std::string& unixPath) {
     return path;
 }
 
-TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
+// /tmp is shared by every Wine prefix on the machine, whose process ids repeat: a
+// folder that exists already belongs to someone else.
+std::string TestServer::NewUnixFolder() {
     static std::atomic<int> counter{0};
-    std::ostringstream folder;
-    folder << "/tmp/qv-update-server-" << GetCurrentProcessId() << "-" << counter++;
-    unixFolder_ = folder.str();
-    if (fso::FolderExists(WindowsPath(""))) fso::DeleteFolder(WindowsPath(""), true);
-    fso::CreateFolder(WindowsPath(""));
-    fso::WriteFile(WindowsPath("script.json"), JsonScript(script));
-    StartUnix("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ + " --port " +
-              std::to_string(port));
-    if (!WaitForFile(WindowsPath("ports"), kStartPolls))
-        throw std::runtime_error("the test server did not start (port " + std::to_string(port) + " taken?)");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream folder;
+        folder << "/tmp/qv-update-server-" << GetCurrentProcessId() << "-" << GetTickCount() << "-"
+               << counter++;
+        if (CreateDirectoryA(WindowsPathOf(folder.str()).c_str(), nullptr)) return folder.str();
+    }
+    throw std::runtime_error("no folder for the test server under /tmp");
+}
+
+TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
+    unixFolder_ = NewUnixFolder();
+    try {
+        fso::WriteFile(WindowsPath("script.json"), JsonScript(script));
+        StartUnix("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ + " --port " +
+                  std::to_string(port));
+        if (!WaitForFile(WindowsPath("ports"), kStartPolls))
+            throw std::runtime_error("the test server did not start (port " + std::to_string(port) +
+                                     " taken?)");
+    } catch (...) {
+        // A server that starts after all finds no folder and ends; a slow one ends at its lifetime.
+        fso::DeleteFolder(WindowsPath(""), true);
+        throw;
+    }
     std::istringstream(fso::ReadFile(WindowsPath("ports"))) >> port_ >> refusingPort_;
 }
 

@@ -40,6 +40,7 @@ class TestServer {
     bool Ended() const;
 
   private:
+    static std::string NewUnixFolder();
     std::string WindowsPath(const std::string& name) const;
 
     std::string unixFolder_;

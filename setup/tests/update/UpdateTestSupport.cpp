@@ -24,12 +24,16 @@ std::string TestCabinet(const std::string& name) {
     return fso::ReadFile(WindowsPathOf(QV_UPDATE_FIXTURES "/" + name));
 }
 
-std::string WithContentByteChanged(std::string signedCabinet) {
-    // The last byte before the signature, which starts at cbCabinet.
-    size_t cabinetSize = 0;
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
     for (size_t i = 4; i-- > 0;)
-        cabinetSize = cabinetSize << 8 | static_cast<uint8_t>(signedCabinet[8 + i]);
-    signedCabinet.at(cabinetSize - 1) ^= 0x01;
+        value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return value;
+}
+
+std::string WithContentByteChanged(std::string signedCabinet) {
+    // The last byte before the signature, which starts at cbCabinet (offset 8).
+    signedCabinet.at(Le32(signedCabinet, 8) - 1) ^= 0x01;
     return signedCabinet;
 }
 

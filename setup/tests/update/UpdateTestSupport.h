@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ std::string BuiltInCabinet(const std::string& file);
 // "newer-publisher.cab" (the test build's trusted publisher), "newer-other.cab",
 // "newer-self.cab".
 std::string TestCabinet(const std::string& name);
+// The little-endian 32-bit number at `at`, as a cabinet's header holds its fields.
+uint32_t Le32(const std::string& bytes, size_t at);
 // A signed cabinet with one byte of its compressed data changed.
 std::string WithContentByteChanged(std::string signedCabinet);
 // The names of the files directly in `folder`, sorted.
