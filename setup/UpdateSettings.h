@@ -27,7 +27,7 @@ struct UpdateSettings {
     // case. QV_TRUSTED_PUBLISHER_SHA256, default empty: no download is ever trusted.
     std::string TrustedPublisher;
     // Longest time one update query may take, from its start to the last byte of the
-    // answer. QV_UPDATE_QUERY_TIMEOUT_MS, default 60000 (the query control's own).
+    // answer. QV_UPDATE_QUERY_TIMEOUT_MS, default 60000.
     unsigned long QueryTimeoutMs = 60000;
     // The step's pauses last their time divided by this. 1 in every release build
     // (not a setting there); larger only in the test build.
