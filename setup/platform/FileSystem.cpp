@@ -56,7 +56,8 @@ bool IsDriveOrRoot(const std::string& path) {
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n == 0 || n >= sizeof full) return true;
     std::string resolved(full, n);
-    while (!resolved.empty() && resolved.back() == '\\') resolved.pop_back();
+    while (!resolved.empty() && resolved.back() == '\\')
+        resolved.pop_back();
     if (resolved.size() <= 2) return true; // "C:" from "C:\"
     bool unc = resolved.rfind("\\\\", 0) == 0;
     return unc && resolved.find('\\', 2) == resolved.rfind('\\'); // \\server\share
@@ -120,6 +121,21 @@ void AppendFile(const std::string& path, std::string_view bytes) {
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         RaiseLastError();
     if (written != bytes.size()) throw SetupError(ERROR_WRITE_FAULT);
+}
+
+std::string ReadFile(const std::string& path) {
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) RaiseLastError();
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) RaiseLastError();
+    if (size.QuadPart > 0x7FFFFFFF) throw SetupError(ERROR_FILE_TOO_LARGE);
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        RaiseLastError();
+    bytes.resize(read);
+    return bytes;
 }
 
 } // namespace fso

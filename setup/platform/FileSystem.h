@@ -35,5 +35,7 @@ void WriteFile(const std::string& path, std::string_view bytes);
 // Adds `bytes` at the end of `path`, creating it when missing; the file is open
 // only for this call.
 void AppendFile(const std::string& path, std::string_view bytes);
+// The whole content of the file `path`.
+std::string ReadFile(const std::string& path);
 
 } // namespace fso

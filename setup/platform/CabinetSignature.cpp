@@ -1,0 +1,166 @@
+#include "CabinetSignature.h"
+
+#include "AnsiText.h"
+#include "CabinetDigest.h"
+#include "CryptoHash.h"
+#include "FileSystem.h"
+#include "SetupError.h"
+
+#include <softpub.h>
+#include <wintrust.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace cabinet {
+
+namespace {
+
+// A WinVerifyTrust verification whose state stays open while the signer is examined.
+class TrustVerification {
+  public:
+    explicit TrustVerification(const std::string& path) : path_(Wide(path)) {
+        file_.cbStruct = sizeof file_;
+        file_.pcwszFilePath = path_.c_str();
+        data_.cbStruct = sizeof data_;
+        data_.dwUIChoice = WTD_UI_NONE;
+        data_.fdwRevocationChecks = WTD_REVOKE_NONE;
+        data_.dwUnionChoice = WTD_CHOICE_FILE;
+        data_.pFile = &file_;
+        data_.dwStateAction = WTD_STATEACTION_VERIFY;
+        data_.dwProvFlags = WTD_REVOCATION_CHECK_NONE;
+        result_ = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    ~TrustVerification() {
+        data_.dwStateAction = WTD_STATEACTION_CLOSE;
+        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    TrustVerification(const TrustVerification&) = delete;
+    TrustVerification& operator=(const TrustVerification&) = delete;
+
+    bool Accepted() const { return result_ == ERROR_SUCCESS; }
+    HCRYPTMSG Message() const {
+        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
+        return provider ? provider->hMsg : nullptr;
+    }
+    PCCERT_CONTEXT SignerCertificate() const {
+        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
+        CRYPT_PROVIDER_SGNR* signer =
+            provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+        if (!signer || signer->csCertChain == 0 || !signer->pasCertChain) return nullptr;
+        return signer->pasCertChain[0].pCert;
+    }
+
+  private:
+    static std::wstring Wide(const std::string& text) {
+        int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring wide(n, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+        return wide;
+    }
+
+    std::wstring path_;
+    GUID action_ = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    WINTRUST_FILE_INFO file_ = {};
+    WINTRUST_DATA data_ = {};
+    LONG result_;
+};
+
+struct LocalFreeDeleter {
+    void operator()(void* p) const { LocalFree(p); }
+};
+template <typename T> using Decoded = std::unique_ptr<T, LocalFreeDeleter>;
+
+template <typename T> Decoded<T> Decode(LPCSTR structType, std::string_view encoded) {
+    void* decoded = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, structType,
+                             reinterpret_cast<const BYTE*>(encoded.data()),
+                             static_cast<DWORD>(encoded.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, &decoded,
+                             &size))
+        RaiseLastError();
+    return Decoded<T>(static_cast<T*>(decoded));
+}
+
+std::string MessageParam(HCRYPTMSG message, DWORD type) {
+    DWORD size = 0;
+    if (!CryptMsgGetParam(message, type, 0, nullptr, &size)) RaiseLastError();
+    std::string value(size, '\0');
+    if (!CryptMsgGetParam(message, type, 0, value.data(), &size)) RaiseLastError();
+    value.resize(size);
+    return value;
+}
+
+std::string_view View(const CRYPT_DATA_BLOB& blob) {
+    return {reinterpret_cast<const char*>(blob.pbData), blob.cbData};
+}
+
+// The contents octets of one DER element: what PKCS #7 digests of a signed content
+// whose type is not plain data. "" when `element` is not exactly one element.
+std::string_view DerContents(std::string_view element) {
+    if (element.size() < 2) return {};
+    size_t length = static_cast<uint8_t>(element[1]);
+    size_t header = 2;
+    if (length & 0x80) {
+        size_t lengthBytes = length & 0x7F;
+        if (lengthBytes == 0 || lengthBytes > 4 || element.size() < 2 + lengthBytes) return {};
+        length = 0;
+        for (size_t i = 0; i < lengthBytes; ++i)
+            length = length << 8 | static_cast<uint8_t>(element[2 + i]);
+        header += lengthBytes;
+    }
+    return element.size() - header == length ? element.substr(header) : std::string_view();
+}
+
+// The signer's signed messageDigest attribute is the digest of the content, so the
+// content's own digest of the cabinet is bound to the signature.
+bool SignedAttributeMatches(HCRYPTMSG message, std::string_view content) {
+    std::string signerBytes = MessageParam(message, CMSG_SIGNER_INFO_PARAM);
+    auto* signer = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerBytes.data());
+    ALG_ID algorithm = crypto::StrongDigestAlgorithm(signer->HashAlgorithm.pszObjId);
+    std::string_view contents = DerContents(content);
+    if (!algorithm || contents.empty()) return false;
+    for (DWORD i = 0; i < signer->AuthAttrs.cAttr; ++i) {
+        const CRYPT_ATTRIBUTE& attribute = signer->AuthAttrs.rgAttr[i];
+        if (std::string_view(attribute.pszObjId) != szOID_PKCS_9_MESSAGE_DIGEST || attribute.cValue != 1)
+            continue;
+        auto digest = Decode<CRYPT_DATA_BLOB>(X509_OCTET_STRING, View(attribute.rgValue[0]));
+        return View(*digest) == crypto::Digest(algorithm, {contents});
+    }
+    return false;
+}
+
+bool CabinetDigestMatches(std::string_view content, std::string_view file) {
+    auto indirect = Decode<SPC_INDIRECT_DATA_CONTENT>(SPC_INDIRECT_DATA_CONTENT_STRUCT, content);
+    ALG_ID algorithm = crypto::StrongDigestAlgorithm(indirect->DigestAlgorithm.pszObjId);
+    return algorithm && View(indirect->Digest) == crypto::Digest(algorithm, DigestedParts(file));
+}
+
+bool DigestsMatch(HCRYPTMSG message, const std::string& path) {
+    std::string contentType = MessageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM);
+    if (std::string_view(contentType.c_str()) != SPC_INDIRECT_DATA_OBJID) return false;
+    std::string content = MessageParam(message, CMSG_CONTENT_PARAM);
+    return SignedAttributeMatches(message, content) && CabinetDigestMatches(content, fso::ReadFile(path));
+}
+
+} // namespace
+
+std::string CertificateThumbprint(std::string_view encodedCertificate) {
+    return crypto::Hex(crypto::Digest(CALG_SHA_256, {encodedCertificate}));
+}
+
+bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher) {
+    try {
+        TrustVerification verification(path);
+        PCCERT_CONTEXT signer = verification.SignerCertificate();
+        HCRYPTMSG message = verification.Message();
+        if (!verification.Accepted() || !signer || !message) return false;
+        std::string_view encoded(reinterpret_cast<const char*>(signer->pbCertEncoded), signer->cbCertEncoded);
+        if (CertificateThumbprint(encoded) != ansi::UCase(trustedPublisher)) return false;
+        return DigestsMatch(message, path);
+    } catch (const SetupError&) {
+        return false;
+    }
+}
+
+} // namespace cabinet

@@ -1,0 +1,143 @@
+#include "TestServer.h"
+
+#include "../TestSupport.h"
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kStartPolls = 600; // 30 s: a cold Python on a slow machine
+constexpr int kStopPolls = 200;
+
+std::string JsonText(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') json += '\\';
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) { // bytes travel as the characters U+0000 to U+00FF
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string JsonAnswer(const Answer& answer) {
+    if (answer.silent) return "{\"silent\": true}";
+    std::string json = "{\"status\": " + std::to_string(answer.status);
+    if (!answer.errorPage) json += ", \"body\": " + JsonText(answer.body);
+    return json + "}";
+}
+
+std::string JsonScript(const std::map<std::string, Answer>& script) {
+    std::string json = "{";
+    for (const auto& [path, answer] : script) {
+        if (json.size() > 1) json += ",\n";
+        json += JsonText(path) + ": " + JsonAnswer(answer);
+    }
+    return json + "}\n";
+}
+
+// Wine hands no usable handle for a Unix program, so the server is known by its files.
+void StartUnix(const std::string& command) {
+    std::string line = "Z:\\bin\\sh -c \"" + command + " </dev/null >/dev/null 2>&1\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        throw std::runtime_error("cannot start the test server's shell");
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+bool WaitForFile(const std::string& path, int polls) {
+    for (int i = 0; i < polls; ++i) {
+        if (fso::FileExists(path)) return true;
+        Sleep(kPollMs);
+    }
+    return fso::FileExists(path);
+}
+
+} // namespace
+
+std::string WindowsPathOf(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// /tmp is shared by every Wine prefix on the machine, whose process ids repeat: a
+// folder that exists already belongs to someone else.
+std::string TestServer::NewUnixFolder() {
+    static std::atomic<int> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream folder;
+        folder << "/tmp/qv-update-server-" << GetCurrentProcessId() << "-" << GetTickCount() << "-"
+               << counter++;
+        if (CreateDirectoryA(WindowsPathOf(folder.str()).c_str(), nullptr)) return folder.str();
+    }
+    throw std::runtime_error("no folder for the test server under /tmp");
+}
+
+TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
+    unixFolder_ = NewUnixFolder();
+    try {
+        fso::WriteFile(WindowsPath("script.json"), JsonScript(script));
+        StartUnix("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ + " --port " +
+                  std::to_string(port));
+        if (!WaitForFile(WindowsPath("ports"), kStartPolls))
+            throw std::runtime_error("the test server did not start (port " + std::to_string(port) +
+                                     " taken?)");
+    } catch (...) {
+        // A server that starts after all finds no folder and ends; a slow one ends at its lifetime.
+        fso::DeleteFolder(WindowsPath(""), true);
+        throw;
+    }
+    std::istringstream(fso::ReadFile(WindowsPath("ports"))) >> port_ >> refusingPort_;
+}
+
+TestServer::~TestServer() {
+    try {
+        fso::WriteFile(WindowsPath("stop"), "");
+        WaitForFile(WindowsPath("done"), kStopPolls);
+        fso::DeleteFolder(WindowsPath(""), true);
+    } catch (...) {
+    }
+}
+
+std::string TestServer::Address(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string TestServer::RefusingAddress(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(refusingPort_) + path;
+}
+
+std::vector<std::string> TestServer::Requests() const {
+    std::vector<std::string> requests;
+    std::istringstream log(
+        fso::FileExists(WindowsPath("requests.log")) ? fso::ReadFile(WindowsPath("requests.log")) : "");
+    for (std::string line; std::getline(log, line);)
+        requests.push_back(line);
+    return requests;
+}
+
+bool TestServer::Ended() const {
+    return fso::FileExists(WindowsPath("ended"));
+}
+
+std::string TestServer::WindowsPath(const std::string& name) const {
+    std::string folder = WindowsPathOf(unixFolder_);
+    return name.empty() ? folder : folder + "\\" + name;
+}
