@@ -47,4 +47,10 @@ void CreateShortcutsAndRunIn(const std::string& installFolder, const FinishOptio
 bool AddShortcutIn(const std::string& installFolder, const std::string& Target, const std::string& Folder,
                    const std::string& LinkName);
 
+// The step as Finish on the last page runs it: the installation folder is frmMain's
+// path box, the options its four check boxes as they stand.
+void CreateShortcutsAndRun();
+// One shortcut, logged in the Uninstall.log of frmMain's installation folder.
+void AddShortcut(const std::string& Target, const std::string& Folder, const std::string& LinkName);
+
 } // namespace modFinalizacion

@@ -81,5 +81,7 @@ bool IsPreviousProductInstalled();
 // Launch shortcut (not forced: a read-only one stops the migration) removed, each
 // if present; then the uninstall key deleted (one with sub-keys stays).
 void MigratePreviousProductInto(const std::string& installFolder);
+// The migration into frmMain's installation folder.
+void MigratePreviousProduct();
 
 } // namespace modMigracion

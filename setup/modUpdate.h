@@ -85,6 +85,11 @@ std::string DownloadFileName(const std::string& LocalName);
 // cannot be created is reported by CreateDirectory, nothing else is reported.
 void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName);
 
+// Wizard page 5: writes the cabinets, asks the servers when the update box is ticked,
+// downloads what is newer, then switches to page 6 (which runs the installation)
+// whatever happened. Any failure of its own ends the asking silently.
+void CheckForUpdates();
+
 // Sleeps the thread (the window is not serviced) for `milliseconds` divided by this
 // build's pause divisor.
 void Pause(unsigned long milliseconds);

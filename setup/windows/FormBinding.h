@@ -5,6 +5,7 @@
 // handler only once its accessor can reach it, because that handler may mention it again.
 #pragma once
 
+#include "InetControl.h"
 #include "ui/Form.h"
 #include "ui/Loader.h"
 
@@ -16,7 +17,10 @@ namespace forms {
 // Base of the three windows: loads the definition before any member binds a control.
 class DefinedForm : public ui::Form {
   protected:
-    explicit DefinedForm(const char* resource) { ui::LoadFormResource(*this, resource); }
+    explicit DefinedForm(const char* resource) {
+        InetControl::Register(); // the program's own control types, beside the skinned ones
+        ui::LoadFormResource(*this, resource);
+    }
 
     template <class T> T& Bind(const std::string& name) { return Get<T>(name); }
 };

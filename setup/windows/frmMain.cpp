@@ -3,9 +3,12 @@
 #include "frmDialog.h"
 #include "frmFolders.h"
 #include "modDeclarate.h"
+#include "modFinalizacion.h"
+#include "modInstalacion.h"
 #include "modLanguage.h"
 #include "modShapedForm.h"
 #include "modSystem.h"
+#include "modUpdate.h"
 
 #include <windows.h>
 
@@ -38,6 +41,7 @@ frmMainForm::frmMainForm()
     : DefinedForm("frmMain"), lblTitle(Bind<ui::Label>("lblTitle")), lblTooltip(Bind<ui::Label>("lblTooltip")),
       cmdAnterior(Bind<controls::Boton>("cmdAnterior")), cmdSiguiente(Bind<controls::Boton>("cmdSiguiente")),
       cmdSalir(Bind<controls::Boton>("cmdSalir")), ilIdiomas(Bind<ui::ImageList>("ilIdiomas")),
+      WebTransfer(Bind<InetControl>("WebTransfer")),
       lblSeccion0(Bind<ui::Label>("lblSeccion0")), cmbLanguages(Bind<controls::ImageCombo>("cmbLanguages")),
       lblSeccion1(Bind<ui::Label>("lblSeccion1")), chkUpdate(Bind<controls::check>("chkUpdate")),
       lblUpdateCheck(Bind<ui::Label>("lblUpdateCheck")), lblSeccion2(Bind<ui::Label>("lblSeccion2")),
@@ -91,6 +95,7 @@ void frmMainForm::DibujarSeccion(int16_t Index) {
     if (ui::Frame* shown = frmSeccion(Index)) shown->SetVisible(true);
     CurrentSection = Index;
     ShowPageTexts(Index);
+    RunPageStep(Index);
 }
 
 // Each page's buttons first, then its texts, each fetched now in the current language.
@@ -136,6 +141,12 @@ void frmMainForm::ShowPageTexts(int16_t Index) {
     }
 }
 
+// Page 5's step ends by showing page 6, whose step ends by showing page 7.
+void frmMainForm::RunPageStep(int16_t Index) {
+    if (Index == 5) modUpdate::CheckForUpdates();
+    if (Index == 6) modInstalacion::RunInstallation();
+}
+
 void frmMainForm::cmdSiguiente_Click() {
     switch (CurrentSection) {
     case 0: DibujarSeccion(1); break;
@@ -150,6 +161,7 @@ void frmMainForm::cmdAnterior_Click() {
 }
 
 void frmMainForm::cmdSalir_Click() {
+    if (CurrentSection == 7) modFinalizacion::CreateShortcutsAndRun();
     if (CurrentSection < 5) {
         frmDialog().lblText.SetCaption(GetText("close_dialog"));
         frmDialog().ShowModal(this);

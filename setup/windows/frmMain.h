@@ -34,6 +34,7 @@ class frmMainForm : public forms::DefinedForm {
     controls::Boton& cmdSiguiente; // Next
     controls::Boton& cmdSalir;     // Exit, Finish on pages 7 and 8
     ui::ImageList& ilIdiomas;      // the flags; picture n belongs to language n
+    InetControl& WebTransfer;      // the update step's queries
     // page 0
     ui::Label& lblSeccion0;
     controls::ImageCombo& cmbLanguages;
@@ -75,6 +76,7 @@ class frmMainForm : public forms::DefinedForm {
 
     void InitForm();
     void ShowPageTexts(int16_t Index);
+    void RunPageStep(int16_t Index);
     void cmdSiguiente_Click();
     void cmdAnterior_Click();
     void cmdSalir_Click();

@@ -1,0 +1,162 @@
+// The installation step's sequence on wizard page 6.
+#include "modInstalacion.h"
+
+#include "modDeclarate.h"
+#include "modLanguage.h"
+#include "modMigracion.h"
+#include "modRegistry.h"
+#include "modResources.h"
+#include "modSystem.h"
+#include "platform/FileSystem.h"
+#include "windows/frmMain.h"
+
+#include <exception>
+#include <vector>
+
+namespace modInstalacion {
+
+namespace {
+
+using modDeclarate::SetupConfig;
+using modLanguage::GetText;
+
+struct Paths {
+    std::string cabinets, extraction, system, installation, settings;
+};
+
+Paths FormPaths() {
+    Paths p;
+    p.cabinets = modSystem::TempDirectory() + "QTV\\";
+    p.extraction = p.cabinets + "extract\\";
+    p.system = modSystem::SystemDirectory();
+    p.installation = frmMain().txtPath.Text();
+    p.settings = modSystem::AppDataDirectory() + SetupConfig.AppName + "\\";
+    return p;
+}
+
+void ShowInfo(const char* key, const std::string& name) {
+    frmMain().lblInstallInfo.SetCaption(GetText(key) + ": " + name);
+}
+
+// The files directly in `folder`, in the platform's order: read-only, hidden, system and
+// archive files as well as plain ones, no folders.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// Moves every file of the extraction folder by the placement rules, then registers the
+// libraries among them, so that a library finds the others of its cabinet in place.
+void PlaceLibraries(const Paths& p, LibraryCabinet cabinet) {
+    std::vector<std::string> registration;
+    for (const std::string& name : FilesIn(p.extraction)) {
+        ShowInfo("install_library_copy", name);
+        const Placement place = PlacementOf(name, p.system, cabinet);
+        if (place.Register) registration.push_back(name);
+        if (place.UseMoveDll)
+            modSystem::MoveDll(p.extraction + name, place.Dest);
+        else
+            modSystem::MoveFile(p.extraction + name, place.Dest);
+    }
+    for (const std::string& name : registration) {
+        ShowInfo("install_library_register", name);
+        modSystem::RegisterLibrary(p.system + name);
+    }
+}
+
+void InstallLibraryCabinet(const Paths& p, const std::string& cab, LibraryCabinet cabinet) {
+    modSystem::MoveFile(p.cabinets + cab, p.extraction + cab);
+    ExtractCabinet(p.extraction, cab);
+    modSystem::DeleteFile(p.extraction + cab, true);
+    PlaceLibraries(p, cabinet);
+}
+
+void InstallApplication(const Paths& p) {
+    frmMain().lblInstallInfo.SetCaption(GetText("install_extract"));
+    modSystem::MoveFile(p.cabinets + "103.cab", p.installation + "103.cab");
+    ExtractCabinet(p.installation, "103.cab");
+    modSystem::DeleteFile(p.installation + "103.cab", true);
+}
+
+std::string OwnFolder() {
+    char path[MAX_PATH];
+    const std::string self(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+    return self.substr(0, self.find_last_of('\\') + 1);
+}
+
+// Skipped without a word when it fails, as every failed routine of the step is.
+void CopyOptionalFiles(const Paths& p) {
+    for (const char* name : {"data.ini", "fondo.jpg"}) {
+        const std::string source = OwnFolder() + name;
+        if (!fso::FileExists(source)) continue;
+        try {
+            fso::CopyFile(source, p.installation + name, true);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void InstallServices(const Paths& p) {
+    for (size_t i = 1; i < SetupConfig.Services.size(); ++i)
+        modSystem::InstallService(SetupConfig.Services[i].Key, p.installation + SetupConfig.Services[i].Value);
+}
+
+void WriteSettingsFile(const std::string& path, const char* section, const std::string& code) {
+    if (fso::FileExists(path)) modSystem::DeleteFile(path, true);
+    try {
+        fso::WriteFile(path, std::string(section) + "\r\nLanguage=" + code + "\r\n");
+    } catch (const std::exception&) {
+    }
+}
+
+void WriteUninstallEntry(const Paths& p) {
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + SetupConfig.AppName;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    modRegistry::RegWriteString(key, "DisplayName", SetupConfig.AppName);
+    modRegistry::RegWriteString(key, "DisplayIcon", SetupConfig.Executable);
+    modRegistry::RegWriteString(key, "Publisher", "Quantavel");
+    modRegistry::RegWriteString(key, "DisplayVersion", SetupConfig.AppVersion);
+    modRegistry::RegWriteString(key, "InstallDate", InstallDate(today));
+    modRegistry::RegWriteString(key, "UninstallString", UninstallCommand(p.system, SetupConfig.AppName, p.installation));
+    modRegistry::RegWriteString(key, "Language", frmMain().cmbLanguages.SelectedIndex());
+}
+
+} // namespace
+
+void RunInstallation() {
+    frmMainForm& m = frmMain();
+    modDeclarate::SuppressErrors = true;
+    m.barInstall.Start(true);
+    m.lblTooltip.SetCaption(GetText("tooltip_wait"));
+    const Paths p = FormPaths();
+    for (const std::string* folder : {&p.cabinets, &p.extraction, &p.installation, &p.settings})
+        modSystem::CreateDirectory(*folder);
+    modResources::SaveResource("EXTRACT", "DLLS", p.system + "extract32.exe");
+    InstallLibraryCabinet(p, "101.cab", LibraryCabinet::Devices101);
+    modSystem::RemoveDirectory(p.extraction, true);
+    modSystem::CreateDirectory(p.extraction);
+    InstallLibraryCabinet(p, "102.cab", LibraryCabinet::Runtime102);
+    modSystem::RemoveDirectory(p.extraction, true);
+    InstallApplication(p);
+    CopyOptionalFiles(p);
+    InstallServices(p);
+    const std::string code = LanguageCodeOfIndex(m.cmbLanguages.SelectedIndex());
+    WriteSettingsFile(p.settings + "UserSettings.ini", "[CurrentSettings]", code);
+    WriteSettingsFile(p.installation + "DefaultSettings.ini", "[Language]", code);
+    if (modMigracion::IsPreviousProductInstalled()) modMigracion::MigratePreviousProduct();
+    WriteUninstallEntry(p);
+    m.barInstall.Start(false);
+    m.DibujarSeccion(7);
+    modDeclarate::SuppressErrors = false;
+}
+
+} // namespace modInstalacion
