@@ -116,6 +116,10 @@ void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const 
     });
 }
 
+void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs) {
+    Locked(term, [&] { term->readPendingDelayMs = std::max(delayMs, 0); });
+}
+
 void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer, int32_t delayMs) {
     Locked(term, [&] {
         std::string p = prefix ? prefix : "";
