@@ -3,6 +3,7 @@
 #include "packet.h"
 #include "reader.h"
 #include "reader_gate.h"
+#include "reader_interrupt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,9 +99,7 @@ void HoldReader(CommSession* s, int32_t idleWaitMs) {
     os::EventReset(s->replyEvent);
     os::EventReset(s->readEvent);
     PauseGate(s);
-    if (s->transportTerminalRead == nullptr) return;
-    s->transportTerminalRead(s->transportHandle);
-    if (os::EventWait(s->idleEvent, uint32_t(std::max(idleWaitMs, 0))) == os::Wait::Timeout) ReplaceStuckReader(s);
+    InterruptOrReplaceReader(s, uint32_t(std::max(idleWaitMs, 0)));
 }
 
 void ResumeReader(CommSession* s) {

@@ -1,6 +1,6 @@
 #include "modem.h"
 
-#include "reader.h"
+#include "reader_interrupt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,10 +51,7 @@ int32_t SendModemCommand(CommSession* s, int32_t kind) {
         s->transportSendToModem(s->transportHandle, text, length);
         os::EventReset(s->replyEvent);
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) {
-            s->transportTerminalRead(s->transportHandle);
-            if (os::EventWait(s->idleEvent, wait + kModemIdleExtraMs) == os::Wait::Timeout) ReplaceStuckReader(s);
-        }
+        InterruptOrReplaceReader(s, wait + kModemIdleExtraMs);
         if (os::EventWait(s->replyEvent, wait) == os::Wait::Ok) {
             os::EventReset(s->replyEvent);
             return 1;

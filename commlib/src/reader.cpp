@@ -4,6 +4,7 @@
 #include "modem.h"
 #include "packet.h"
 #include "reader_gate.h"
+#include "reader_interrupt.h"
 
 #include <new>
 
@@ -15,6 +16,7 @@ constexpr uint32_t kReadSliceMs = 200;      // wait slice for readEvent
 constexpr int32_t kReaderReadTimeoutMs = 1000;
 constexpr int32_t kModemAttentionReadMs = 1000;
 constexpr int32_t kModemDialReadMs = 30000;
+constexpr uint32_t kStopInterruptMs = 6000; // a read still running then is stuck: joining waits it out
 
 bool ModemBranch(CommSession* s) { return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0'; }
 
@@ -57,8 +59,8 @@ bool ReadOnePacket(ReaderThread* self) {
     if (!WaitWhilePaused(s)) return false;
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
-    // A pause or stop that came in just now may already have interrupted the
-    // read it expected; starting one now would keep the caller waiting a full read.
+    // A pause or stop that came in just now may already have made its
+    // interrupt call; a read started now would wait for the next one.
     if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
     if (Stopping(s)) {
         LeaveRead(self);
@@ -138,7 +140,7 @@ void StopReaders(CommSession* s) {
     if (s->stopEvent) os::EventSet(s->stopEvent);
     if (s->readerThread) {
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) s->transportTerminalRead(s->transportHandle);
+        if (s->transportTerminalRead) InterruptRead(s, kStopInterruptMs);
         os::ThreadJoin(s->readerThread->thread);
         FreeReader(s->readerThread);
         s->readerThread = nullptr;
