@@ -124,6 +124,10 @@ SIMTERM_API void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int3
 SIMTERM_API void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer,
                                                    int32_t delayMs);
 
+/* VARNEL_SENDTOMODEM returns delayMs after the text went out, as a transport
+ * that waits on the line would: an answer due at once is read meanwhile. */
+SIMTERM_API void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs);
+
 /* What the terminal received. */
 SIMTERM_API int32_t SIMTERM_CALL simterm_received_count(SimTerm* term);
 /* Copies packet `index` into out (at most capacity bytes); returns its length

@@ -130,6 +130,10 @@ void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const 
     });
 }
 
+void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs) {
+    Locked(term, [&] { term->modemSendDelayMs = std::max(delayMs, 0); });
+}
+
 int32_t SIMTERM_CALL simterm_received_count(SimTerm* term) {
     std::lock_guard<std::mutex> lock(term->mu);
     return int32_t(term->received.size());

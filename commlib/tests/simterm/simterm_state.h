@@ -106,6 +106,7 @@ struct SimTerm {
     std::vector<simterm::ModemRule> modemRules;
     std::deque<simterm::ModemAnswer> modemQueue; // sorted by due time
     std::vector<std::string> modemSent;
+    int32_t modemSendDelayMs = 0; // simterm_set_modem_send_delay
 
     SimCounters counters{};
 };

@@ -165,7 +165,7 @@ const char* SIMTERM_CALL simterm_transport_name(void*) {
 int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* text, int32_t length) {
     SimTerm* term = Term(handle);
     std::string sent(text, size_t(std::max(length, 0)));
-    std::lock_guard<std::mutex> lock(term->mu);
+    std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemSends++;
     term->modemSent.push_back(sent);
     for (auto rule = term->modemRules.rbegin(); rule != term->modemRules.rend(); ++rule) {
@@ -177,6 +177,9 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
         term->cv.notify_all();
         break;
     }
+    const int32_t returnDelayMs = term->modemSendDelayMs;
+    lock.unlock();
+    if (returnDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(returnDelayMs));
     return 1;
 }
 
