@@ -48,8 +48,10 @@ int32_t SendModemCommand(CommSession* s, int32_t kind) {
     s->modemCommandLength.store(length);
     const uint32_t wait = AnswerWaitMs(kind);
     for (int tries = 2; tries > 0; --tries) {
-        s->transportSendToModem(s->transportHandle, text, length);
+        // Cleared before the send: the reader may take a quick answer before
+        // VARNEL_SENDTOMODEM has returned.
         os::EventReset(s->replyEvent);
+        s->transportSendToModem(s->transportHandle, text, length);
         os::EventSet(s->readEvent);
         InterruptOrReplaceReader(s, wait + kModemIdleExtraMs);
         if (os::EventWait(s->replyEvent, wait) == os::Wait::Ok) {
