@@ -9,6 +9,9 @@
 
 namespace qelvan {
 
+// The exchange's result when no reply came (-2 is also in the command word).
+constexpr int32_t kNoReplyResult = -2;
+
 // Sends the command in *commandWord with `sendLength` bytes of `data` and takes
 // its reply.
 //   attempts: 2; 4 when replyCapacity > 0; 2 for connect (1000), 1 for
