@@ -119,7 +119,9 @@ Outcome ChunkReception::VerdictVerified(Outcome o) {
     return o;
 }
 
-Outcome TakeInline(BulkLink& link, const DownloadRequest& request) {
+// The read command's reply carried the data inline (1501): copied whole into
+// the caller's buffer, or refused (the word stays 1501) when it does not fit.
+Outcome TakeInlineReadReply(BulkLink& link, const DownloadRequest& request) {
     const int32_t length = link.replyDataLength();
     const bool fits = length <= link.recvBufferSize() - int32_t(kHeaderSize) &&
                       InlineReplyFits(request.capacity, length, request.writeLimit);
@@ -153,7 +155,7 @@ Outcome ReadBulkAttempt(BulkLink& link, uint16_t word, uint8_t* area, const Down
     if (word == reply::kChunked)
         o = TakeAnnounced(link, request, area, ledger, number);
     else if (word == reply::kInline)
-        o = TakeInline(link, request);
+        o = TakeInlineReadReply(link, request);
     else if (word != reply::kFailed)
         o = {sentinel::kNoReply, 0};
     while (link.ReadPacket(kSmallRead, kDrainTimeoutMs) > 0) {
