@@ -59,13 +59,15 @@ bool ReadOnePacket(ReaderThread* self) {
     if (!WaitWhilePaused(s)) return false;
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
-    // A pause or stop that came in just now may already have made its
-    // interrupt call; a read started now would wait for the next one.
-    if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
+    // A stop or pause that came in just now may already have made its
+    // interrupt call; a read started now would wait for the next one. The gate
+    // is looked at last, so that only an atomic load lies between a pause seen
+    // open and the read.
     if (Stopping(s)) {
         LeaveRead(self);
         return false;
     }
+    if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
     int32_t n = s->transportRead(s->transportHandle, self->buffer, s->recvBufferSize, kReaderReadTimeoutMs);
     if (!LeaveRead(self)) return false;
     if (Stopping(s)) return false;
