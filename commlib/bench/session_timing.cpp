@@ -3,9 +3,10 @@
 // shows what the event calls of an exchange cost there. The goal is an
 // exchange within 1.5 times the bare ping-pong across two threads.
 //
-//   commlib_session_timing [round trips per measurement, default 2000]
+//   commlib_session_timing [round trips per figure, default 2000]
 //
-// Each figure is the best mean of three measurements, in microseconds.
+// Each figure is the mean and the longest of that many round trips, in
+// microseconds; one stalled round trip shows in both.
 #include "session_round_trips.h"
 #include "transport_files.h"
 
@@ -13,57 +14,57 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 using namespace qvbench;
 
-constexpr int kMeasurements = 3;
+struct Figure {
+    double meanUs = -1, longestUs = -1; // negative: a round trip failed
+};
 
-// Microseconds per round trip, or a negative value when one failed.
-template <typename Loop> double MeanMicroseconds(Loop& loop, int roundTrips) {
-    double best = 1e300;
-    for (int m = 0; m < kMeasurements; ++m) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < roundTrips; ++i)
-            if (!loop.RoundTrip()) return -1;
-        std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / roundTrips);
+template <typename Loop> Figure Measure(Loop& loop, int roundTrips) {
+    using Clock = std::chrono::steady_clock;
+    Figure f{0, 0};
+    for (int i = 0; i < roundTrips; ++i) {
+        const auto start = Clock::now();
+        if (!loop.RoundTrip()) return {};
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        f.meanUs += us / roundTrips;
+        f.longestUs = std::max(f.longestUs, us);
     }
-    return best;
+    return f;
 }
 
-void Print(const char* what, size_t dataBytes, double us, double bareTwoThreadsUs) {
-    if (us < 0) {
+void Print(const char* what, size_t dataBytes, Figure f, Figure bareTwoThreads) {
+    if (f.meanUs < 0) {
         std::printf("%-34s %5zu bytes  FAILED\n", what, dataBytes);
         return;
     }
-    std::printf("%-34s %5zu bytes  %9.1f us  %5.2fx bare two-thread\n", what, dataBytes, us,
-                us / bareTwoThreadsUs);
+    std::printf("%-34s %5zu bytes  mean %9.1f us  longest %9.1f us  %6.2fx bare two-thread\n", what,
+                dataBytes, f.meanUs, f.longestUs, f.meanUs / bareTwoThreads.meanUs);
+}
+
+template <typename Loop, typename... Args> Figure MeasureNew(int roundTrips, Args&&... args) {
+    Loop loop(std::forward<Args>(args)...);
+    return Measure(loop, roundTrips);
+}
+
+Figure MeasureExchange(const std::string& transportFile, size_t dataBytes, int roundTrips) {
+    SessionExchange loop(transportFile, dataBytes);
+    return loop.ok() ? Measure(loop, roundTrips) : Figure{};
 }
 
 void MeasureAll(size_t dataBytes, int roundTrips) {
-    double sameThread, twoThreads, exchange, exchangePaused;
-    {
-        BarePingPongSameThread loop(dataBytes);
-        sameThread = MeanMicroseconds(loop, roundTrips);
-    }
-    {
-        BarePingPongTwoThreads loop(dataBytes);
-        twoThreads = MeanMicroseconds(loop, roundTrips);
-    }
-    {
-        SessionExchange loop(qvtest::SimTermFile(), dataBytes);
-        exchange = loop.ok() ? MeanMicroseconds(loop, roundTrips) : -1;
-    }
-    {
-        SessionExchange loop(qvtest::VariantFile("noterminalread"), dataBytes);
-        exchangePaused = loop.ok() ? MeanMicroseconds(loop, roundTrips) : -1;
-    }
+    const Figure sameThread = MeasureNew<BarePingPongSameThread>(roundTrips, dataBytes);
+    const Figure twoThreads = MeasureNew<BarePingPongTwoThreads>(roundTrips, dataBytes);
+    const Figure exchange = MeasureExchange(qvtest::SimTermFile(), dataBytes, roundTrips);
+    const Figure paused = MeasureExchange(qvtest::VariantFile("noterminalread"), dataBytes, roundTrips);
     Print("bare ping-pong, one thread", dataBytes, sameThread, twoThreads);
     Print("bare ping-pong, two threads", dataBytes, twoThreads, twoThreads);
     Print("exchange (QELVAN_SENDCMD)", dataBytes, exchange, twoThreads);
-    Print("exchange, no VARNEL_TERMINALREAD", dataBytes, exchangePaused, twoThreads);
+    Print("exchange, no VARNEL_TERMINALREAD", dataBytes, paused, twoThreads);
 }
 
 } // namespace
