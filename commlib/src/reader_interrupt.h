@@ -9,10 +9,10 @@
 // read stuck in the transport is not flooded with calls.
 //
 // The hold pauses the gate, and the stop sets stopEvent, before the first
-// call; the reader resets idleEvent before it checks either. So idleEvent seen
-// set means the reader is out of its read and, if it was about to start one,
-// sees the pause or the stop and does not (an event call orders as a full
-// barrier on both platforms, as the gate's atomics do).
+// call; the reader resets idleEvent before it looks at either. The reset and
+// the wait are ordered by the event itself (its lock, or the kernel object), so
+// when the wait finds idleEvent still set, the reader's later look finds the
+// pause or the stop, and it starts no read.
 #pragma once
 
 #include "session.h"
