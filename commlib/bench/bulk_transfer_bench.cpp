@@ -13,11 +13,11 @@
 #include "packet.h"
 #include "qelvanlink.h"
 #include "simterm_transport.h"
+#include "transport_files.h"
 
 #include <lzo/lzo1x.h>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -80,20 +80,13 @@ void SIMTERM_CALL Answer(void* context, SimTerm* term, const uint8_t* request, i
     }
 }
 
-std::string SimTermPath() {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, size_t(n > 0 ? n : 0));
-    return dir.substr(0, dir.rfind('/') + 1) + QV_TRANSPORT_simterm;
-}
-
 void QELVAN_CALL NoEvents(intptr_t, int32_t, int32_t, const void*) {}
 
 // A threaded session on its own simulated terminal.
 struct Bench {
     Bench() : term(simterm_create()) {
-        session =
-            QELVAN_INIT(SimTermPath().c_str(), reinterpret_cast<intptr_t>(term), 0, 0, NoEvents, 0, 0, 1000);
+        session = QELVAN_INIT(qvtest::SimTermFile().c_str(), reinterpret_cast<intptr_t>(term), 0, 0, NoEvents,
+                              0, 0, 1000);
     }
     ~Bench() {
         if (session) QELVAN_CLOSE(session);

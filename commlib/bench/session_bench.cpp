@@ -1,24 +1,14 @@
 // The thread-mode exchange round trip (QELVAN_SENDCMD with a reader thread)
-// next to bare send/receive ping-pongs through the same simulated transport,
-// and the heap allocations that each exchange makes.
-//
-// Bare ping-pongs: on one thread (send, then read the reply), and across two
-// threads with one event hand-over (a reading thread passes each reply to the
-// sender), which is the structure an exchange has without its protocol.
-#include "exchange.h"
-#include "os/os.h"
-#include "packet.h"
-#include "qelvanlink.h"
-#include "simterm.h"
-#include "simterm_transport.h"
+// next to bare send/receive ping-pongs through the same simulated transport
+// (session_round_trips.h), and the heap allocations that each round trip makes.
+#include "session_round_trips.h"
+#include "transport_files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 
 #if defined(__GLIBC__)
 // Every heap allocation of the process (operator new goes through malloc).
@@ -45,7 +35,7 @@ extern "C" void* realloc(void* p, size_t n) {
 
 namespace {
 
-constexpr uint16_t kEcho = 42;
+using namespace qvbench;
 
 uint64_t Allocations() {
 #if QV_COUNTS_ALLOCATIONS
@@ -55,96 +45,42 @@ uint64_t Allocations() {
 #endif
 }
 
-std::string TransportFile(const char* file = QV_TRANSPORT_simterm) {
-    std::string self = std::string(program_invocation_name);
-    return self.substr(0, self.find_last_of('/') + 1) + file;
-}
-
-void QELVAN_CALL IgnoreEvent(intptr_t, int32_t, int32_t, const void*) {}
-
-struct Terminal {
-    SimTerm* term = simterm_create();
-    Terminal() { simterm_set_recording(term, 0); }
-    ~Terminal() { simterm_destroy(term); }
-    intptr_t handle() const { return reinterpret_cast<intptr_t>(term); }
-};
-
-void ReportAllocations(benchmark::State& state, uint64_t before) {
+// Runs the loop's round trips as the benchmark's iterations and reports the
+// heap allocations per round trip.
+template <typename Loop> void Measure(benchmark::State& state, Loop& loop) {
+    const uint64_t before = Allocations();
+    for (auto _ : state)
+        if (!loop.RoundTrip()) state.SkipWithError("no reply");
     state.counters["allocs/op"] =
         benchmark::Counter(double(Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
-void ExchangeRoundTrip(benchmark::State& state, const char* transport) {
-    Terminal t;
-    void* session = QELVAN_INIT(TransportFile(transport).c_str(), t.handle(), 0, 0, IgnoreEvent, 0, 0, 1000);
-    if (session == nullptr) {
+void ExchangeRoundTrip(benchmark::State& state, const std::string& transportFile) {
+    SessionExchange exchange(transportFile, size_t(state.range(0)));
+    if (!exchange.ok()) {
         state.SkipWithError("set-up failed");
         return;
     }
-    std::vector<uint8_t> data(size_t(state.range(0)), 0x5A);
-    for (int i = 0; i < 100; ++i) { // warm-up: buffers of the terminal reach their sizes
-        uint16_t word = kEcho;
-        QELVAN_SENDCMD(session, &word, data.data(), int32_t(data.size()), int32_t(data.size()), 1000);
-    }
-    const uint64_t before = Allocations();
-    for (auto _ : state) {
-        uint16_t word = kEcho;
-        QELVAN_SENDCMD(session, &word, data.data(), int32_t(data.size()), int32_t(data.size()), 1000);
-        if (word != 2000) state.SkipWithError("exchange failed");
-    }
-    ReportAllocations(state, before);
-    QELVAN_CLOSE(session);
+    Measure(state, exchange);
 }
 
-void BM_ExchangeRoundTrip(benchmark::State& state) { ExchangeRoundTrip(state, QV_TRANSPORT_simterm); }
+void BM_ExchangeRoundTrip(benchmark::State& state) {
+    ExchangeRoundTrip(state, qvtest::SimTermFile());
+}
 
 // A transport without VARNEL_TERMINALREAD: the reader is paused, not interrupted.
 void BM_ExchangeRoundTripNoTerminalRead(benchmark::State& state) {
-    ExchangeRoundTrip(state, QV_TRANSPORT_simterm_noterminalread);
-}
-
-// Builds the same request the exchange sends.
-size_t BuildRequest(std::vector<uint8_t>& packet, const std::vector<uint8_t>& data, uint16_t number) {
-    return qelvan::BuildPacket(packet.data(), packet.size(), kEcho, 1, number, data.data(), data.size());
+    ExchangeRoundTrip(state, qvtest::VariantFile("noterminalread"));
 }
 
 void BM_BarePingPongSameThread(benchmark::State& state) {
-    Terminal t;
-    std::vector<uint8_t> data(size_t(state.range(0)), 0x5A), packet(65536), reply(65536);
-    uint16_t number = 0;
-    const uint64_t before = Allocations();
-    for (auto _ : state) {
-        size_t n = BuildRequest(packet, data, number++);
-        simterm_transport_send(t.handle(), packet.data(), int32_t(n));
-        int32_t got = simterm_transport_read(t.handle(), reply.data(), int32_t(reply.size()), 1000);
-        if (got <= 0 || !qelvan::VerifyPacket(reply.data(), size_t(got))) state.SkipWithError("no reply");
-    }
-    ReportAllocations(state, before);
+    BarePingPongSameThread loop(size_t(state.range(0)));
+    Measure(state, loop);
 }
 
 void BM_BarePingPongTwoThreads(benchmark::State& state) {
-    Terminal t;
-    std::vector<uint8_t> data(size_t(state.range(0)), 0x5A), packet(65536), reply(65536);
-    qelvan::os::Event replied = qelvan::os::EventCreate(false);
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        while (!stop.load()) {
-            if (simterm_transport_read(t.handle(), reply.data(), int32_t(reply.size()), 100) > 0)
-                qelvan::os::EventSet(replied);
-        }
-    });
-    uint16_t number = 0;
-    const uint64_t before = Allocations();
-    for (auto _ : state) {
-        qelvan::os::EventReset(replied);
-        size_t n = BuildRequest(packet, data, number++);
-        simterm_transport_send(t.handle(), packet.data(), int32_t(n));
-        if (qelvan::os::EventWait(replied, 1000) != qelvan::os::Wait::Ok) state.SkipWithError("no reply");
-    }
-    ReportAllocations(state, before);
-    stop.store(true);
-    reader.join();
-    qelvan::os::EventClose(replied);
+    BarePingPongTwoThreads loop(size_t(state.range(0)));
+    Measure(state, loop);
 }
 
 BENCHMARK(BM_BarePingPongSameThread)->Arg(0)->Arg(1024)->UseRealTime();

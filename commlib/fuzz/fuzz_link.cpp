@@ -17,7 +17,7 @@ size_t Input::Take(uint8_t* out, size_t n) {
 int32_t FuzzLink::Exchange(uint16_t* commandWord, void* data, int32_t replyCapacity, int32_t sendLength,
                            int32_t, bool, int32_t* timeoutCount) {
     if (sendLength < 0 || sendLength + int32_t(kHeaderSize) > recvBufferSize()) {
-        *commandWord = uint16_t(sentinel::kTooLarge);
+        *commandWord = sentinel::kTooLarge;
         return 0;
     }
     lastNumber_ = replyNumber_;
@@ -26,7 +26,7 @@ int32_t FuzzLink::Exchange(uint16_t* commandWord, void* data, int32_t replyCapac
     const uint8_t flags = in_.Byte();
     if (timeoutCount && (flags & 2)) ++*timeoutCount;
     if (in_.empty() || (flags & 1)) {
-        *commandWord = uint16_t(sentinel::kNoReply);
+        *commandWord = sentinel::kNoReply;
         return -2;
     }
     const uint16_t code = in_.Word();

@@ -64,8 +64,12 @@
  * Reader threads
  *   The reader never runs while the caller's thread sends a request: it is
  *   paused at safe points (before each read and right after a read returns),
- *   not suspended. A reader still inside VARNEL_READ the reply time-out +
- *   5000 ms after VARNEL_TERMINALREAD is replaced; the replaced one, when its
+ *   not suspended. To end the reader's read (before each request, at a modem
+ *   command and when closing) the library calls VARNEL_TERMINALREAD and, for as
+ *   long as the reader stays inside VARNEL_READ, calls it again after pauses
+ *   growing from 1 to 100 ms, since a call that comes just before the read is
+ *   pending ends nothing. A reader still inside VARNEL_READ the reply time-out
+ *   + 5000 ms after the first call is replaced; the replaced one, when its
  *   read returns, delivers, acknowledges and hands over nothing, and
  *   QELVAN_CLOSE waits for it before it closes the transport.
  */

@@ -46,7 +46,10 @@ typedef int32_t(VARNEL_CALL* VARNEL_SEND_FN)(intptr_t handle, const void* bytes,
 typedef int32_t(VARNEL_CALL* VARNEL_READ_FN)(intptr_t handle, void* buffer, int32_t capacity,
                                              int32_t timeoutMs);
 
-/* Makes a VARNEL_READ pending on another thread return soon. Result ignored. */
+/* Makes a VARNEL_READ pending on another thread return soon. Result ignored.
+ * The library calls it again, after growing pauses (1 to 100 ms), until that
+ * read has returned, so a call that comes before the read is pending may end
+ * nothing; a call while no read is pending must do no harm. */
 typedef int32_t(VARNEL_CALL* VARNEL_TERMINALREAD_FN)(intptr_t handle);
 
 /* The transport's name, a NUL-terminated text. Called before VARNEL_INIT; the

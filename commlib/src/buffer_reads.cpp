@@ -34,7 +34,8 @@ Block ReadMemoryBlock(BulkLink& link, int32_t commandCode, int32_t offset, int32
         uint16_t word = uint16_t(commandCode);
         ReadData1(link, &word, request);
         if (word == reply::kOk) return Block::Read;
-        if (word != kWordReadFailed && word != kWordTooLarge && word != reply::kInline) return Block::Ended;
+        if (word != sentinel::kChunkedReadFailed && word != sentinel::kTooLarge && word != reply::kInline)
+            return Block::Ended;
     }
     return Block::Failed;
 }

@@ -31,8 +31,9 @@ void Release(BulkLink& link, uint16_t* commandWord, uint8_t* area, int32_t timeo
     link.Exchange(commandWord, area, kReleaseReplyCapacity, 0, timeoutMs, true, nullptr);
 }
 
-// An inline answer to the prepare is taken whole or refused; it is never cut.
-int32_t TakeInline(BulkLink& link, uint16_t* commandWord, const BufferedReadRequest& request) {
+// The prepare's reply carried the data inline (1501): taken whole or refused;
+// it is never cut.
+int32_t TakeInlinePrepareReply(BulkLink& link, uint16_t* commandWord, const BufferedReadRequest& request) {
     const int32_t length = link.replyDataLength();
     if (length < 0 || length > request.capacity || length > link.recvBufferSize() - int32_t(kHeaderSize) ||
         (length > 0 && request.out == nullptr))
@@ -90,7 +91,7 @@ int32_t ReadBuffered(BulkLink& link, uint16_t* commandWord, const BufferedReadRe
     *commandWord = command::kPrepareBufferedRead;
     link.Exchange(commandWord, area, kRequestArea, kPrepareRequestSize, AddClamped(request.timeoutMs, 4),
                   true, nullptr);
-    if (*commandWord == reply::kInline) return TakeInline(link, commandWord, request);
+    if (*commandWord == reply::kInline) return TakeInlinePrepareReply(link, commandWord, request);
     if (*commandWord != reply::kOk) return -1;
 
     BufferDescription d;

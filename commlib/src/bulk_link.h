@@ -58,9 +58,4 @@ class ReaderRearm {
     BulkLink& link_;
 };
 
-// The words that a failed transfer leaves in a caller's command word.
-constexpr uint16_t kWordNoReply = 0xFFFE;    // -2
-constexpr uint16_t kWordTooLarge = 0xFFFD;   // -3
-constexpr uint16_t kWordReadFailed = 0xFFFB; // -5
-
 } // namespace qelvan

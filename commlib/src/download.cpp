@@ -34,7 +34,7 @@ class ChunkReception {
 
     Outcome Run() {
         Outcome o = Read();
-        if (faulted_) return {kWordReadFailed, 0};
+        if (faulted_) return {sentinel::kChunkedReadFailed, 0};
         return request_.verify ? VerdictVerified(o) : VerdictPlain(o);
     }
 
@@ -61,12 +61,13 @@ class ChunkReception {
 };
 
 Outcome ChunkReception::Read() {
-    Outcome o{kWordReadFailed, 0};
+    Outcome o{sentinel::kChunkedReadFailed, 0};
     const int32_t timeout = request_.timeoutMs / 3;
     while (counted_ < a_.count + 1) {
         int32_t length = link_.ReadPacket(link_.recvBufferSize(), timeout);
         if (length <= 0) {
-            o = Complete() ? Outcome{reply::kOk, a_.total} : Outcome{kWordReadFailed, -4};
+            o = Complete() ? Outcome{reply::kOk, a_.total}
+                           : Outcome{sentinel::kChunkedReadFailed, chunk_failure::kMissing};
             break;
         }
         if (Take(length, &o) != Step::Next) break;
@@ -83,12 +84,12 @@ ChunkReception::Step ChunkReception::Take(int32_t length, Outcome* o) {
     const int32_t dataLength = length - int32_t(kHeaderSize);
     if (index == 0) sawChunkZero_ = true;
     if (!ChunkFits(index, a_.chunkSize, dataLength, a_.total, request_.capacity, request_.writeLimit)) {
-        *o = {kWordReadFailed, -3};
+        *o = {sentinel::kChunkedReadFailed, chunk_failure::kOutside};
         return Step::Fail;
     }
     if (request_.verify) {
         if (!VerifyPacket(packet, size_t(length))) {
-            *o = {kWordReadFailed, -2};
+            *o = {sentinel::kChunkedReadFailed, chunk_failure::kDamaged};
             return Step::Fail;
         }
         if (index < a_.count) own_[index] = 1;
@@ -105,7 +106,7 @@ ChunkReception::Step ChunkReception::Take(int32_t length, Outcome* o) {
 
 Outcome ChunkReception::VerdictPlain(Outcome o) const {
     if (counted_ > 0 && sawChunkZero_) return {reply::kOk, a_.total};
-    return {kWordReadFailed, o.result < 0 ? o.result : -5};
+    return {sentinel::kChunkedReadFailed, o.result < 0 ? o.result : chunk_failure::kIncomplete};
 }
 
 Outcome ChunkReception::VerdictVerified(Outcome o) {
@@ -113,18 +114,20 @@ Outcome ChunkReception::VerdictVerified(Outcome o) {
         link_.ReadPacket(kSmallRead, kSettleTimeoutMs);
         return {reply::kOk, a_.total};
     }
-    o = {kWordReadFailed, o.result < 0 ? o.result : -5};
+    o = {sentinel::kChunkedReadFailed, o.result < 0 ? o.result : chunk_failure::kIncomplete};
     if (ledger_.Merge(a_, own_)) o = {reply::kOk, a_.total};
     return o;
 }
 
-Outcome TakeInline(BulkLink& link, const DownloadRequest& request) {
+// The read command's reply carried the data inline (1501): copied whole into
+// the caller's buffer, or refused (the word stays 1501) when it does not fit.
+Outcome TakeInlineReadReply(BulkLink& link, const DownloadRequest& request) {
     const int32_t length = link.replyDataLength();
     const bool fits = length <= link.recvBufferSize() - int32_t(kHeaderSize) &&
                       InlineReplyFits(request.capacity, length, request.writeLimit);
     if (fits) {
         if (!GuardedCopy(request.out, link.recvBuffer() + kHeaderSize, size_t(length)))
-            return {kWordReadFailed, 0};
+            return {sentinel::kChunkedReadFailed, 0};
         return {reply::kOk, length};
     }
     while (link.ReadPacket(kSmallRead, kSettleTimeoutMs) > 0)
@@ -136,9 +139,10 @@ Outcome TakeAnnounced(BulkLink& link, const DownloadRequest& request, const uint
                       ChunkLedger& ledger, uint16_t number) {
     ChunkAnnouncement a;
     const int32_t dataLength = std::min(link.replyDataLength(), kReplyCapacity);
-    if (!ParseAnnouncement(area, dataLength, &a) || a.total > request.writeLimit) return {kWordReadFailed, 0};
+    if (!ParseAnnouncement(area, dataLength, &a) || a.total > request.writeLimit)
+        return {sentinel::kChunkedReadFailed, 0};
     ledger.Announce(a);
-    if (request.capacity < a.total) return {kWordReadFailed, 0};
+    if (request.capacity < a.total) return {sentinel::kChunkedReadFailed, 0};
     ChunkReception reception(link, request, a, ledger, number);
     return reception.Run();
 }
@@ -151,9 +155,9 @@ Outcome ReadBulkAttempt(BulkLink& link, uint16_t word, uint8_t* area, const Down
     if (word == reply::kChunked)
         o = TakeAnnounced(link, request, area, ledger, number);
     else if (word == reply::kInline)
-        o = TakeInline(link, request);
+        o = TakeInlineReadReply(link, request);
     else if (word != reply::kFailed)
-        o = {kWordNoReply, 0};
+        o = {sentinel::kNoReply, 0};
     while (link.ReadPacket(kSmallRead, kDrainTimeoutMs) > 0) {
     }
     link.RearmReader();
@@ -165,13 +169,13 @@ Outcome ReadBulkAttempt(BulkLink& link, uint16_t word, uint8_t* area, const Down
 int32_t ReadData1(BulkLink& link, uint16_t* commandWord, const DownloadRequest& request) {
     if (request.paramLength < 0 || request.paramLength > kMaxParamBytes ||
         (request.paramLength > 0 && request.params == nullptr)) {
-        *commandWord = kWordTooLarge;
+        *commandWord = sentinel::kTooLarge;
         return 0;
     }
     FaultGuardScope guard;
     uint8_t saved[kMaxParamBytes];
     if (!GuardedCopy(saved, request.params, size_t(request.paramLength))) {
-        *commandWord = kWordReadFailed;
+        *commandWord = sentinel::kChunkedReadFailed;
         return 0;
     }
     ChunkLedger ledger;

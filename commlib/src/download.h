@@ -13,6 +13,15 @@ namespace qelvan {
 
 constexpr int32_t kMaxParamBytes = 1024;
 
+// Results of an attempt that failed on its chunk packets; the command word is
+// then -5 (sentinel::kChunkedReadFailed).
+namespace chunk_failure {
+constexpr int32_t kDamaged = -2;    // a chunk failed its checksum
+constexpr int32_t kOutside = -3;    // a chunk would end past the total + 8 bytes, or past the capacity
+constexpr int32_t kMissing = -4;    // no more packets came while chunks were missing
+constexpr int32_t kIncomplete = -5; // verified: n + 1 packets without a complete set; else no chunk 0
+} // namespace chunk_failure
+
 struct DownloadRequest {
     const uint8_t* params = nullptr; // `paramLength` bytes sent with the command
     int32_t paramLength = 0;         // 0 to 1024
@@ -25,7 +34,7 @@ struct DownloadRequest {
 
 // Leaves the last attempt's reply code or sentinel in `commandWord` and
 // returns its result: the bytes delivered when the word is 2000, else 0 or a
-// negative value. Parameter lengths outside 0..1024 give -3 and 0, unsent.
+// chunk_failure value. Parameter lengths outside 0..1024 give -3 and 0, unsent.
 int32_t ReadData1(BulkLink& link, uint16_t* commandWord, const DownloadRequest& request);
 
 } // namespace qelvan

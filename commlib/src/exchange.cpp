@@ -3,6 +3,7 @@
 #include "packet.h"
 #include "reader.h"
 #include "reader_gate.h"
+#include "reader_interrupt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,15 +68,15 @@ void CopyReplyData(const CommSession* s, void* data, int32_t replyCapacity) {
 int32_t ExchangeCommand(CommSession* s, uint16_t* commandWord, void* data, int32_t replyCapacity,
                         int32_t sendLength, int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount) {
     if (!RequestFits(s, data, sendLength)) {
-        *commandWord = uint16_t(sentinel::kTooLarge);
+        *commandWord = sentinel::kTooLarge;
         return 0;
     }
     const uint16_t command = *commandWord;
     const uint16_t number = s->replyNumber.load();
     const size_t length = BuildPacket(s->requestArea, kRequestAreaSize, command, s->sessionId.load(), number,
                                       data, size_t(sendLength));
-    int32_t result = sentinel::kNoReply;
-    uint16_t outcome = uint16_t(sentinel::kNoReply);
+    int32_t result = kNoReplyResult;
+    uint16_t outcome = sentinel::kNoReply;
     for (int attempt = AttemptCount(command, replyCapacity, timeoutMs); attempt > 0; --attempt) {
         if (!SendAndAwait(s, length, number, timeoutMs, timeoutCount)) continue;
         CopyReplyData(s, data, replyCapacity);
@@ -98,9 +99,7 @@ void HoldReader(CommSession* s, int32_t idleWaitMs) {
     os::EventReset(s->replyEvent);
     os::EventReset(s->readEvent);
     PauseGate(s);
-    if (s->transportTerminalRead == nullptr) return;
-    s->transportTerminalRead(s->transportHandle);
-    if (os::EventWait(s->idleEvent, uint32_t(std::max(idleWaitMs, 0))) == os::Wait::Timeout) ReplaceStuckReader(s);
+    InterruptOrReplaceReader(s, uint32_t(std::max(idleWaitMs, 0)));
 }
 
 void ResumeReader(CommSession* s) {

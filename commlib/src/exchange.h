@@ -9,6 +9,9 @@
 
 namespace qelvan {
 
+// The exchange's result when no reply came (-2 is also in the command word).
+constexpr int32_t kNoReplyResult = -2;
+
 // Sends the command in *commandWord with `sendLength` bytes of `data` and takes
 // its reply.
 //   attempts: 2; 4 when replyCapacity > 0; 2 for connect (1000), 1 for
@@ -32,10 +35,11 @@ int32_t ExchangeCommand(CommSession* s, uint16_t* commandWord, void* data, int32
                         int32_t sendLength, int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount);
 
 // Stops the reader from reading: clears replyEvent and readEvent and pauses it
-// at its next safe point; with VARNEL_TERMINALREAD also interrupts its pending
-// read and waits up to idleWaitMs for it to leave the read, replacing a reader
-// that stays stuck. On return the reader hands nothing over and starts no read
-// until ResumeReader or RearmReader. No effect in polling mode.
+// at its next safe point; with VARNEL_TERMINALREAD also interrupts its read
+// (again and again, see reader_interrupt.h) until it has left it, for up to
+// idleWaitMs, replacing a reader that stays stuck. On return the reader hands
+// nothing over and starts no read until ResumeReader or RearmReader. No effect
+// in polling mode.
 void HoldReader(CommSession* s, int32_t idleWaitMs);
 
 // Lifts the pause of HoldReader; the reader reads again once readEvent is set.

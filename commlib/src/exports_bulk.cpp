@@ -7,6 +7,7 @@
 #include "buffered_reads.h"
 #include "bulk_session_link.h"
 #include "download.h"
+#include "packet.h"
 #include "upload.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ int32_t Room(const void* buffer, int32_t capacity) {
 bool Unusable(void* session, uint16_t* commandWord) {
     if (commandWord == nullptr) return true;
     if (session != nullptr) return false;
-    *commandWord = kWordNoReply;
+    *commandWord = sentinel::kNoReply;
     return true;
 }
 

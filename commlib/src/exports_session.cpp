@@ -1,6 +1,7 @@
 // The session exports: set-up, close, last error and the command exchange.
 #include "qelvanlink.h"
 
+#include "exchange.h"
 #include "packet.h"
 #include "process_state.h"
 #include "send_command.h"
@@ -30,10 +31,10 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_LASTERROR(void) { return lastError.load();
 
 QELVAN_API int32_t QELVAN_CALL QELVAN_SENDCMD(void* session, uint16_t* commandWord, void* data,
                                               int32_t replyCapacity, int32_t sendLength, int32_t timeoutMs) {
-    if (commandWord == nullptr) return sentinel::kNoReply;
+    if (commandWord == nullptr) return kNoReplyResult;
     if (session == nullptr) {
-        *commandWord = uint16_t(sentinel::kNoReply);
-        return sentinel::kNoReply;
+        *commandWord = sentinel::kNoReply;
+        return kNoReplyResult;
     }
     return SendCommand(static_cast<CommSession*>(session), commandWord, data, replyCapacity, sendLength,
                        timeoutMs);

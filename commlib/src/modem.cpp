@@ -1,6 +1,6 @@
 #include "modem.h"
 
-#include "reader.h"
+#include "reader_interrupt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,13 +48,12 @@ int32_t SendModemCommand(CommSession* s, int32_t kind) {
     s->modemCommandLength.store(length);
     const uint32_t wait = AnswerWaitMs(kind);
     for (int tries = 2; tries > 0; --tries) {
-        s->transportSendToModem(s->transportHandle, text, length);
+        // Cleared before the send: the reader may take a quick answer before
+        // VARNEL_SENDTOMODEM has returned.
         os::EventReset(s->replyEvent);
+        s->transportSendToModem(s->transportHandle, text, length);
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) {
-            s->transportTerminalRead(s->transportHandle);
-            if (os::EventWait(s->idleEvent, wait + kModemIdleExtraMs) == os::Wait::Timeout) ReplaceStuckReader(s);
-        }
+        InterruptOrReplaceReader(s, wait + kModemIdleExtraMs);
         if (os::EventWait(s->replyEvent, wait) == os::Wait::Ok) {
             os::EventReset(s->replyEvent);
             return 1;

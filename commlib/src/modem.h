@@ -20,8 +20,11 @@ enum ModemCommandKind : int32_t {
 // The text of a command kind ("ATH\r" for any other kind) into out; its length.
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity);
 
-// Sends the kind's text and waits for the answer, in up to 2 tries. 1 when an
-// answer came, else 0. The answer is then in the receive buffer.
+// Sends the kind's text and waits for the answer, in up to 2 tries. Each try
+// clears replyEvent before it sends (the reader may take the answer before the
+// send returns), lets the reader read, and interrupts its read until it has
+// left it (answer wait + 5000 ms at most, then the reader is replaced). 1 when
+// an answer came, else 0. The answer is then in the receive buffer.
 int32_t SendModemCommand(CommSession* s, int32_t kind);
 
 // The index just past the third CR-or-LF character of text (at most `limit`

@@ -71,11 +71,12 @@ constexpr uint16_t kInline = 1501;
 constexpr uint16_t kDeviceEvent = 500;
 constexpr uint16_t kEventAck = 2000;
 
-// Values written into a caller's 16-bit command word instead of a reply code.
+// Values written into a caller's 16-bit command word instead of a reply code:
+// -2, -3 and -5 in 16-bit two's complement.
 namespace sentinel {
-constexpr int16_t kNoReply = -2;           // an exchange used all its attempts, an upload failed
-constexpr int16_t kTooLarge = -3;          // the request does not fit the receive buffer
-constexpr int16_t kChunkedReadFailed = -5; // capacity too small, damaged or missing chunks
+constexpr uint16_t kNoReply = 0xFFFE;           // -2: an exchange used all its attempts, an upload failed
+constexpr uint16_t kTooLarge = 0xFFFD;          // -3: the request does not fit the receive buffer
+constexpr uint16_t kChunkedReadFailed = 0xFFFB; // -5: capacity too small, damaged or missing chunks
 } // namespace sentinel
 
 uint16_t ComputeChecksum(const void* data, size_t length);

@@ -4,6 +4,7 @@
 #include "modem.h"
 #include "packet.h"
 #include "reader_gate.h"
+#include "reader_interrupt.h"
 
 #include <new>
 
@@ -15,6 +16,7 @@ constexpr uint32_t kReadSliceMs = 200;      // wait slice for readEvent
 constexpr int32_t kReaderReadTimeoutMs = 1000;
 constexpr int32_t kModemAttentionReadMs = 1000;
 constexpr int32_t kModemDialReadMs = 30000;
+constexpr uint32_t kStopInterruptMs = 6000; // a read still running then is stuck: joining waits it out
 
 bool ModemBranch(CommSession* s) { return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0'; }
 
@@ -57,13 +59,15 @@ bool ReadOnePacket(ReaderThread* self) {
     if (!WaitWhilePaused(s)) return false;
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
-    // A pause or stop that came in just now may already have interrupted the
-    // read it expected; starting one now would keep the caller waiting a full read.
-    if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
+    // A stop or pause that came in just now may already have made its
+    // interrupt call; a read started now would wait for the next one. The gate
+    // is looked at last, so that only an atomic load lies between a pause seen
+    // open and the read.
     if (Stopping(s)) {
         LeaveRead(self);
         return false;
     }
+    if (s->readerGate.load() == kGatePaused) return LeaveRead(self);
     int32_t n = s->transportRead(s->transportHandle, self->buffer, s->recvBufferSize, kReaderReadTimeoutMs);
     if (!LeaveRead(self)) return false;
     if (Stopping(s)) return false;
@@ -138,7 +142,7 @@ void StopReaders(CommSession* s) {
     if (s->stopEvent) os::EventSet(s->stopEvent);
     if (s->readerThread) {
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) s->transportTerminalRead(s->transportHandle);
+        if (s->transportTerminalRead) InterruptRead(s, kStopInterruptMs);
         os::ThreadJoin(s->readerThread->thread);
         FreeReader(s->readerThread);
         s->readerThread = nullptr;

@@ -39,8 +39,9 @@ bool StartReader(CommSession* s);
 // has left its read meanwhile, or when the new reader cannot be set up.
 void ReplaceStuckReader(CommSession* s);
 
-// Sets stopEvent and waits for every reader of the session, replaced ones
-// included, to end; frees the buffers of replaced readers.
+// Sets stopEvent, interrupts the reader's read until it has left it (for up
+// to 6000 ms, see reader_interrupt.h) and waits for every reader of the
+// session, replaced ones included, to end; frees the buffers of replaced readers.
 void StopReaders(CommSession* s);
 
 // The reply filter and hand-over: a reply numbered below the session's number

@@ -12,8 +12,8 @@ constexpr uint32_t kRetryPauseMs = 100;
 bool SentOnce(uint16_t command) { return command == 16 || command == 17 || (command >= 1001 && command <= 1007); }
 
 bool Retried(uint16_t outcome, bool hasReplyBuffer) {
-    return (outcome == reply::kDoneAlt && hasReplyBuffer) || outcome == uint16_t(sentinel::kNoReply) ||
-           outcome == uint16_t(sentinel::kTooLarge) || outcome == uint16_t(sentinel::kChunkedReadFailed);
+    return (outcome == reply::kDoneAlt && hasReplyBuffer) || outcome == sentinel::kNoReply ||
+           outcome == sentinel::kTooLarge || outcome == sentinel::kChunkedReadFailed;
 }
 
 } // namespace

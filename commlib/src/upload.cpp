@@ -35,7 +35,7 @@ ChunkOutcome SendChunk(BulkLink& link, const uint8_t* chunk, int32_t length) {
         link.Exchange(&word, const_cast<uint8_t*>(chunk), 0, length, link.dataTimeout(), true, &timeouts);
         if (timeouts > 0) {
             link.setDataTimeout(GrowDataTimeout(link.dataTimeout()));
-            if (link.dataTimeout() >= kDataTimeoutGiveUp && word == kWordNoReply)
+            if (link.dataTimeout() >= kDataTimeoutGiveUp && word == sentinel::kNoReply)
                 return ChunkOutcome::Abandoned;
         }
         if (ChunkAccepted(word)) return ChunkOutcome::Accepted;
@@ -86,12 +86,12 @@ int32_t SendData(BulkLink& link, const uint8_t* data, int32_t length, int32_t ti
 int32_t SendCommandWithData(BulkLink& link, uint16_t* commandWord, const uint8_t* data, int32_t dataLength,
                             const uint8_t* param, int32_t paramLength, int32_t timeoutMs) {
     if (paramLength < 0 || (paramLength > 0 && param == nullptr)) {
-        *commandWord = kWordTooLarge;
+        *commandWord = sentinel::kTooLarge;
         return 0;
     }
     const uint32_t hash = dataLength > 0 && data ? ComputeDataHash(data, size_t(dataLength)) : 0;
     if (!SendData(link, data, dataLength, timeoutMs)) {
-        *commandWord = kWordNoReply;
+        *commandWord = sentinel::kNoReply;
         return 0;
     }
 

@@ -295,7 +295,7 @@ TEST(ReadAny, OtherCommandsTakeTheVerifiedChunkedRead) {
     std::vector<uint8_t> out(100);
     uint16_t word = 5;
     EXPECT_EQ(ReadAny(link, &word, out.data(), 100, 0, 100, 1000), 0);
-    EXPECT_EQ(word, kWordNoReply);
+    EXPECT_EQ(word, sentinel::kNoReply);
     EXPECT_EQ(link.requests.size(), 6u);
     EXPECT_EQ(link.requests.front().command, 5);
 }

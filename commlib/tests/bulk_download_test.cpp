@@ -74,7 +74,7 @@ TEST(ReadData1, ForgetsChunksWhenTheAnnouncementChanges) {
     };
     Output out(5000);
     Result r = Download(link, out, true);
-    EXPECT_EQ(r.word, kWordReadFailed);
+    EXPECT_EQ(r.word, sentinel::kChunkedReadFailed);
     EXPECT_EQ(Attempts(link), 6);
 }
 
@@ -101,7 +101,7 @@ TEST(ReadData1, DuplicatesCountTowardsTheLimit) {
     // The first attempt counts six packets of chunk 0 and ends with -5; the
     // remaining packets are drained. The next attempt gets the same again, but
     // the ledger only ever holds chunk 0.
-    EXPECT_EQ(r.word, kWordReadFailed);
+    EXPECT_EQ(r.word, sentinel::kChunkedReadFailed);
     EXPECT_EQ(r.result, -5);
     EXPECT_EQ(Attempts(link), 6);
     EXPECT_EQ(link.pending(), 0u);
@@ -114,8 +114,8 @@ TEST(ReadData1, ToleratesEightBytesPastTheTotal) {
         int32_t result;
     } cases[] = {
         {904 + 8, 5008, reply::kOk, 5000},
-        {904 + 9, 6000, kWordReadFailed, -3},
-        {904 + 8, 5007, kWordReadFailed, -3},
+        {904 + 9, 6000, sentinel::kChunkedReadFailed, -3},
+        {904 + 8, 5007, sentinel::kChunkedReadFailed, -3},
     };
     for (const Case& c : cases) {
         ScriptLink link;
@@ -170,10 +170,10 @@ TEST(ReadData1, RepliesThatEndTheCall) {
         int attempts;
     } cases[] = {
         {"2001 stops at once", reply::kFailed, true, reply::kFailed, 1},
-        {"2000 without announcement", reply::kOk, true, kWordNoReply, 6},
-        {"unknown command", reply::kUnknownCommand, true, kWordNoReply, 6},
-        {"no reply", 0xFFFE, true, kWordNoReply, 6},
-        {"no reply, unverified", 0xFFFE, false, kWordNoReply, 1},
+        {"2000 without announcement", reply::kOk, true, sentinel::kNoReply, 6},
+        {"unknown command", reply::kUnknownCommand, true, sentinel::kNoReply, 6},
+        {"no reply", 0xFFFE, true, sentinel::kNoReply, 6},
+        {"no reply, unverified", 0xFFFE, false, sentinel::kNoReply, 1},
     };
     for (const Case& c : cases) {
         ScriptLink link;
@@ -217,7 +217,7 @@ TEST(ReadData1, RefusesUnusableAnnouncements) {
         Output out(512);
         std::fill(out.bytes.begin(), out.bytes.end(), kCanary);
         Result r = Download(link, out, true);
-        EXPECT_EQ(r.word, kWordReadFailed) << c.name;
+        EXPECT_EQ(r.word, sentinel::kChunkedReadFailed) << c.name;
         EXPECT_EQ(r.result, 0) << c.name;
         EXPECT_EQ(Attempts(link), 6) << c.name;
         EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), kCanary)) << c.name;
@@ -274,8 +274,9 @@ TEST(ReadData1, EmptyTotal) {
         bool verify, chunkZero;
         uint16_t word;
         int32_t result;
-    } cases[] = {
-        {true, false, reply::kOk, 0}, {false, false, kWordReadFailed, -5}, {false, true, reply::kOk, 0}};
+    } cases[] = {{true, false, reply::kOk, 0},
+                 {false, false, sentinel::kChunkedReadFailed, -5},
+                 {false, true, reply::kOk, 0}};
     for (const Case& c : cases) {
         ScriptLink link;
         link.answer = [&](ScriptLink& l, const LinkRequest& r) {
@@ -322,7 +323,7 @@ TEST(ReadData1, ParameterLengthOutsideTheSaveAreaIsRefused) {
         ScriptLink link(65536);
         Output out(2000);
         Result r = Download(link, out, true, paramLength);
-        EXPECT_EQ(r.word, kWordTooLarge);
+        EXPECT_EQ(r.word, sentinel::kTooLarge);
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(link.requests.empty());
     }
@@ -336,7 +337,7 @@ TEST(ReadData1, ChunksBeyondTheWriteLimitAreRefused) {
     uint16_t word = kRead;
     DownloadRequest request{nullptr, 0, out.bytes.data(), 1500 + 1024, 1400, true, 900};
     EXPECT_EQ(ReadData1(link, &word, request), 0);
-    EXPECT_EQ(word, kWordReadFailed); // the total alone is more than may be written
+    EXPECT_EQ(word, sentinel::kChunkedReadFailed); // the total alone is more than may be written
     for (size_t i = 1400; i < out.bytes.size(); ++i)
         ASSERT_EQ(out.bytes[i], kCanary);
 }

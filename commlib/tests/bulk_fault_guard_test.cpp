@@ -70,7 +70,7 @@ TEST(FaultGuard, DownloadIntoAnUnwritableBufferAbandonsEachAttempt) {
     uint16_t word = 5;
     DownloadRequest request{nullptr, 0, buffer.data(), claimed, claimed, true, 300};
     EXPECT_EQ(ReadData1(link, &word, request), 0);
-    EXPECT_EQ(word, kWordReadFailed);
+    EXPECT_EQ(word, sentinel::kChunkedReadFailed);
     EXPECT_EQ(link.requests.size(), 6u); // every attempt made, each abandoned
     EXPECT_EQ(link.rearms, 6);           // and the reader re-armed after each
     EXPECT_EQ(link.pending(), 0u);       // the rest of each attempt drained
@@ -87,7 +87,7 @@ TEST(FaultGuard, SessionGoesOnAfterAnUnwritableBuffer) {
     simterm_bulk_serve(term.get(), 61, data.data(), claimed, 4096, 0);
     uint16_t word = 61;
     EXPECT_EQ(QELVAN_READDATA1(session.get(), &word, buffer.data(), claimed, 0, 1, 300), 0);
-    EXPECT_EQ(word, kWordReadFailed);
+    EXPECT_EQ(word, sentinel::kChunkedReadFailed);
     simterm_queue_event(term.get(), 12, 777, "x", 1, 0);
     EXPECT_TRUE(log.WaitFor(1)); // the reader reads again
 

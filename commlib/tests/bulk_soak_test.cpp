@@ -3,6 +3,8 @@
 // failure results its Part names; the caller's memory past its buffer stays
 // untouched. Direct reads return at once when nothing is queued, so lost
 // chunks cost no protocol time-outs and many transfers fit a few seconds.
+// Each soak makes a fixed number of transfers, so that every machine runs the
+// same transfers with the same faults.
 #include "buffer_reads.h"
 #include "buffered_reads.h"
 #include "bulk_quick_link.h"
@@ -13,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <set>
 
@@ -23,10 +24,8 @@ using namespace qvtest;
 using qelvan::testing::QuickReadLink;
 
 constexpr uint8_t kGuard = 0xEE;
-// Each soak runs for its time and for at least its number of transfers, so that a
-// slow or loaded machine still sees every kind of transfer and outcome.
-constexpr auto kSoakTime = std::chrono::seconds(4);
-constexpr int kMinTransfers = 30;
+constexpr int kThreadedTransfers = 100; // per seed
+constexpr int kPollingTransfers = 10;   // each costs the exchange's own pauses and time-outs
 
 struct Soak {
     explicit Soak(uint32_t seed) : rng(seed) {}
@@ -153,8 +152,7 @@ TEST(BulkSoak, ThreadedSessionUnderChunkFaults) {
         simterm_bulk_chaos(term.get(), seed, 30, 0);
         QuickReadLink link(session.get(), term.get());
         Soak soak(seed);
-        auto end = std::chrono::steady_clock::now() + kSoakTime / 2;
-        for (int n = 0; n < kMinTransfers || std::chrono::steady_clock::now() < end; ++n) {
+        for (int n = 0; n < kThreadedTransfers; ++n) {
             switch (soak.rng() % 5) {
             case 0:
                 Download(soak, link, term.get(), true, 600);
@@ -190,8 +188,7 @@ TEST(BulkSoak, PollingSessionUnderSilenceAndStaleReplies) {
     simterm_bulk_chaos(term.get(), 7, 20, 1);
     QuickReadLink link(session.get(), term.get());
     Soak soak(7);
-    auto end = std::chrono::steady_clock::now() + kSoakTime;
-    for (int n = 0; n < kMinTransfers / 3 || std::chrono::steady_clock::now() < end; ++n) {
+    for (int n = 0; n < kPollingTransfers; ++n) {
         if (soak.rng() % 2)
             Download(soak, link, term.get(), true, 30);
         else

@@ -109,6 +109,20 @@ TEST(Modem, LateAnswerIsTakenBySecondTry) {
     EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"}));
 }
 
+// The reader may take an answer before VARNEL_SENDTOMODEM has returned; it must
+// count for the command just sent, not be cleared as a stale one. (The connect
+// is refused, so that no hang-up follows.)
+TEST(Modem, AnswerReadBeforeTheSendReturnsIsTaken) {
+    Terminal t;
+    simterm_set_modem_send_delay(t.get(), 50);
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    t.Script(1000, {Reply(0xFFFF)});
+    EXPECT_EQ(OpenModem(t, "5551234"), nullptr);
+    EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "ATD5551234\r"})) << "each sent once";
+    EXPECT_EQ(t.Received(1000).size(), 1u) << "the dial succeeded";
+}
+
 TEST(Modem, TransportWithoutModemFunctionsIsRefusedForModemSessions) {
     Terminal t;
     EXPECT_EQ(OpenModem(t, "5551234", VariantFile("nomodem")), nullptr);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace qvtest;
 
@@ -29,7 +31,76 @@ bool WaitForStalledRead(Terminal& t) {
     return false;
 }
 
+// Waits until the reader is inside VARNEL_READ.
+bool WaitUntilReading(Terminal& t) {
+    for (int i = 0; i < 2000; ++i) {
+        SimCounters c = simterm_counters(t.get());
+        if (c.reads > c.readsReturned) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 } // namespace
+
+// Each round starts with the reader inside a read that is not pending yet, so
+// that the first VARNEL_TERMINALREAD of whatever holds or stops the reader
+// passes it by. Nothing may then wait for that read to run out its 1000 ms.
+TEST(Reader, InterruptThatComesBeforeTheReadIsPendingIsRepeated) {
+    constexpr int32_t kPendingDelayMs = 30;
+    const char* kEchoOk = "AT\r\r\nOK\r\n";
+    const char* kEchoConnect = "ATD5551234\r\r\nCONNECT\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(Terminal&, EventLog&)> run;
+    } cases[] = {
+        {"exchanges",
+         [](Terminal& t, EventLog& log) {
+             Session s(OpenThreaded(t, log));
+             ASSERT_TRUE(s);
+             for (int i = 0; i < 16; ++i) {
+                 ASSERT_TRUE(WaitUntilReading(t));
+                 uint16_t word = kCommand;
+                 QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000);
+                 ASSERT_EQ(word, 2000) << "round " << i;
+             }
+         }},
+        {"set-ups and closes",
+         [](Terminal& t, EventLog& log) {
+             for (int i = 0; i < 6; ++i) {
+                 Session s(OpenThreaded(t, log));
+                 ASSERT_TRUE(s) << "round " << i;
+                 ASSERT_TRUE(WaitUntilReading(t));
+             }
+         }},
+        {"uploads",
+         [](Terminal& t, EventLog& log) {
+             Session s(OpenThreaded(t, log));
+             ASSERT_TRUE(s);
+             std::vector<uint8_t> data(3000, 0x5A);
+             for (int i = 0; i < 6; ++i) {
+                 ASSERT_TRUE(WaitUntilReading(t));
+                 ASSERT_EQ(QELVAN_SENDDATA(s.get(), data.data(), int32_t(data.size()), 1000), 1)
+                     << "round " << i;
+             }
+         }},
+        {"modem hang-up",
+         [&](Terminal& t, EventLog&) {
+             simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+             simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+             Session s(QELVAN_INITEX(SimTermFile().c_str(), t.handle(), 0, 0, nullptr, 0, 0, "5551234"));
+             ASSERT_TRUE(s);
+             ASSERT_TRUE(WaitUntilReading(t));
+         }},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_set_read_pending_delay(t.get(), kPendingDelayMs);
+        EventLog log;
+        c.run(t, log);
+        EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0) << c.what;
+    }
+}
 
 TEST(Reader, WithoutTerminalReadAReplyToTheLastRequestIsJudgedAfterTheSend) {
     Terminal t;

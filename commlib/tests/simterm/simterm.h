@@ -24,7 +24,8 @@
  *      with the request's data echoed back.
  * Packets queued for the library come out of VARNEL_READ in the order of
  * their due time (queue time + delay). VARNEL_TERMINALREAD makes a pending read
- * return 0 at once, unless the read is stalled (simterm_stall_next_read).
+ * return 0 at once, unless the read is stalled (simterm_stall_next_read); a
+ * VARNEL_TERMINALREAD while no read is pending has no effect.
  */
 #ifndef SIMTERM_H
 #define SIMTERM_H
@@ -112,11 +113,20 @@ SIMTERM_API int32_t SIMTERM_CALL simterm_pending(SimTerm* term);
 SIMTERM_API void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const void* packet,
                                                       int32_t length);
 
+/* VARNEL_READ becomes pending (interruptible) only delayMs after it is called,
+ * as with a transport that first has to set its read up: a VARNEL_TERMINALREAD
+ * in that time is lost. 0, the default: pending at once. */
+SIMTERM_API void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs);
+
 /* Modem: a text sent to the modem that begins with `prefix` is answered with
  * `answer` after delayMs (the answer holds any echo). A later rule for the
  * same prefix replaces it; without a rule the modem stays silent. */
 SIMTERM_API void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer,
                                                    int32_t delayMs);
+
+/* VARNEL_SENDTOMODEM returns delayMs after the text went out, as a transport
+ * that waits on the line would: an answer due at once is read meanwhile. */
+SIMTERM_API void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs);
 
 /* What the terminal received. */
 SIMTERM_API int32_t SIMTERM_CALL simterm_received_count(SimTerm* term);
@@ -131,7 +141,10 @@ SIMTERM_API int32_t SIMTERM_CALL simterm_modem_sent(SimTerm* term, int32_t index
 typedef struct SimCounters {
     int32_t inits, closes, sends, reads, terminalReads, modemSends, modemReads;
     intptr_t p2, p3;
-    int32_t stalledReads; /* reads that began stalled (simterm_stall_next_read) */
+    int32_t stalledReads;  /* reads that began stalled (simterm_stall_next_read) */
+    int32_t readsReturned; /* VARNEL_READ calls that have returned (reads - readsReturned are running) */
+    int32_t readsOutlastingInterrupt; /* reads that ran out their time-out although a
+                                         VARNEL_TERMINALREAD came while they ran */
 } SimCounters;
 SIMTERM_API SimCounters SIMTERM_CALL simterm_counters(SimTerm* term);
 

@@ -116,6 +116,10 @@ void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const 
     });
 }
 
+void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs) {
+    Locked(term, [&] { term->readPendingDelayMs = std::max(delayMs, 0); });
+}
+
 void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer, int32_t delayMs) {
     Locked(term, [&] {
         std::string p = prefix ? prefix : "";
@@ -124,6 +128,10 @@ void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const 
                     rules.end());
         rules.push_back({p, answer ? answer : "", std::max(delayMs, 0)});
     });
+}
+
+void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs) {
+    Locked(term, [&] { term->modemSendDelayMs = std::max(delayMs, 0); });
 }
 
 int32_t SIMTERM_CALL simterm_received_count(SimTerm* term) {

@@ -99,12 +99,14 @@ struct SimTerm {
     simterm::PacketQueue queue;               // sorted by due time
     std::vector<std::vector<uint8_t>> spare;  // recycled packet buffers
     std::vector<simterm::Received> received;
-    uint64_t interruptGeneration = 0;
+    uint64_t interruptGeneration = 0; // counts VARNEL_TERMINALREAD calls
+    int32_t readPendingDelayMs = 0;   // simterm_set_read_pending_delay
     simterm::Stall stall;
 
     std::vector<simterm::ModemRule> modemRules;
     std::deque<simterm::ModemAnswer> modemQueue; // sorted by due time
     std::vector<std::string> modemSent;
+    int32_t modemSendDelayMs = 0; // simterm_set_modem_send_delay
 
     SimCounters counters{};
 };

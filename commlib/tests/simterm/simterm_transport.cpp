@@ -16,20 +16,25 @@ SimTerm* Term(intptr_t handle) { return reinterpret_cast<SimTerm*>(handle); }
 std::mutex nameMutex;
 std::string transportName = "TCP simulated terminal";
 
-// Waits for the head of a due-ordered queue, a read interruption or the
-// deadline. True when the head is due.
+enum class Waited { Due, Interrupted, TimedOut };
+
+// Waits for the head of a due-ordered queue, a read interruption (one that came
+// after `generation`) or the deadline.
 template <typename Queue>
-bool WaitForDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue, int32_t timeoutMs) {
-    const uint64_t generation = term->interruptGeneration;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+Waited WaitForDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue, uint64_t generation,
+                  Clock::time_point deadline) {
     for (;;) {
-        if (term->interruptGeneration != generation) return false;
+        if (term->interruptGeneration != generation) return Waited::Interrupted;
         auto now = Clock::now();
-        if (!queue.empty() && queue.front().due <= now) return true;
-        if (now >= deadline) return false;
+        if (!queue.empty() && queue.front().due <= now) return Waited::Due;
+        if (now >= deadline) return Waited::TimedOut;
         auto wake = queue.empty() ? deadline : std::min(deadline, queue.front().due);
         term->cv.wait_until(lock, wake);
     }
+}
+
+Clock::time_point DeadlineAfter(int32_t timeoutMs) {
+    return Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
 }
 
 int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity) {
@@ -40,6 +45,36 @@ int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buf
     std::this_thread::sleep_for(std::chrono::milliseconds(stall.ms));
     int32_t n = std::min<int32_t>(capacity, int32_t(stall.packet.size()));
     if (n > 0) std::memcpy(buffer, stall.packet.data(), size_t(n));
+    lock.lock();
+    return n;
+}
+
+// A read from the packet queue. It becomes pending readPendingDelayMs after the
+// call: an interruption before then passes it by, and unless another one comes
+// the read runs on to its time-out (counted in readsOutlastingInterrupt).
+int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity,
+                   int32_t timeoutMs) {
+    const auto deadline = DeadlineAfter(timeoutMs);
+    const uint64_t calledAt = term->interruptGeneration;
+    if (term->readPendingDelayMs > 0) {
+        auto pendingAt =
+            std::min(deadline, Clock::now() + std::chrono::milliseconds(term->readPendingDelayMs));
+        lock.unlock();
+        std::this_thread::sleep_until(pendingAt);
+        lock.lock();
+    }
+    switch (WaitForDue(term, lock, term->queue, term->interruptGeneration, deadline)) {
+    case Waited::Due:
+        break;
+    case Waited::Interrupted:
+        return 0;
+    case Waited::TimedOut:
+        if (term->interruptGeneration != calledAt) term->counters.readsOutlastingInterrupt++;
+        return 0;
+    }
+    simterm::Outgoing out = term->queue.Pop();
+    int32_t n = simterm::Deliver(out, buffer, capacity);
+    term->spare.push_back(std::move(out.bytes));
     return n;
 }
 
@@ -107,11 +142,9 @@ int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.reads++;
-    if (term->stall.armed) return StalledRead(term, lock, buffer, capacity);
-    if (!WaitForDue(term, lock, term->queue, timeoutMs)) return 0;
-    simterm::Outgoing out = term->queue.Pop();
-    int32_t n = simterm::Deliver(out, buffer, capacity);
-    term->spare.push_back(std::move(out.bytes));
+    int32_t n = term->stall.armed ? StalledRead(term, lock, buffer, capacity)
+                                  : QueuedRead(term, lock, buffer, capacity, timeoutMs);
+    term->counters.readsReturned++;
     return n;
 }
 
@@ -132,7 +165,7 @@ const char* SIMTERM_CALL simterm_transport_name(void*) {
 int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* text, int32_t length) {
     SimTerm* term = Term(handle);
     std::string sent(text, size_t(std::max(length, 0)));
-    std::lock_guard<std::mutex> lock(term->mu);
+    std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemSends++;
     term->modemSent.push_back(sent);
     for (auto rule = term->modemRules.rbegin(); rule != term->modemRules.rend(); ++rule) {
@@ -144,6 +177,9 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
         term->cv.notify_all();
         break;
     }
+    const int32_t returnDelayMs = term->modemSendDelayMs;
+    lock.unlock();
+    if (returnDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(returnDelayMs));
     return 1;
 }
 
@@ -151,7 +187,9 @@ int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buff
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemReads++;
-    if (!WaitForDue(term, lock, term->modemQueue, timeoutMs)) return 0;
+    if (WaitForDue(term, lock, term->modemQueue, term->interruptGeneration, DeadlineAfter(timeoutMs)) !=
+        Waited::Due)
+        return 0;
     std::string text = std::move(term->modemQueue.front().text);
     term->modemQueue.pop_front();
     size_t n = std::min<size_t>(text.size(), 1023);

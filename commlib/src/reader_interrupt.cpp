@@ -1,0 +1,35 @@
+#include "reader_interrupt.h"
+
+#include "reader.h"
+
+#include <algorithm>
+
+namespace qelvan {
+
+namespace {
+
+// The window is under a microsecond natively and tens of microseconds under
+// Wine, so the first repeat comes soon; a read that ignores the calls gets ten
+// a second at most.
+constexpr uint32_t kFirstRepeatMs = 1;
+constexpr uint32_t kLongestRepeatMs = 100;
+
+} // namespace
+
+bool InterruptRead(CommSession* s, uint32_t limitMs) {
+    uint32_t waited = 0;
+    for (uint32_t pause = kFirstRepeatMs;; pause = std::min(pause * 2, kLongestRepeatMs)) {
+        s->transportTerminalRead(s->transportHandle);
+        const uint32_t slice = std::min(pause, limitMs - waited);
+        if (os::EventWait(s->idleEvent, slice) == os::Wait::Ok) return true;
+        waited += slice;
+        if (waited >= limitMs) return false;
+    }
+}
+
+void InterruptOrReplaceReader(CommSession* s, uint32_t limitMs) {
+    if (s->transportTerminalRead == nullptr) return;
+    if (!InterruptRead(s, limitMs)) ReplaceStuckReader(s);
+}
+
+} // namespace qelvan
