@@ -7,9 +7,11 @@ namespace ui {
 
 namespace {
 // A WM_TIMER may still wait in the queue after its timer is gone: only live timers tick.
+// Never destroyed: timers of windows held in static storage go at exit, after any static
+// set made later than them would already be gone.
 std::set<const Timer*>& Live() {
-    static std::set<const Timer*> live;
-    return live;
+    static auto* live = new std::set<const Timer*>;
+    return *live;
 }
 } // namespace
 

@@ -127,11 +127,14 @@ void NoteClick(POINT p) {
 
 void DragMouse(POINT from, POINT to) {
     const auto at = [](POINT p) { return " mousemove " + std::to_string(p.x) + " " + std::to_string(p.y); };
-    const POINT half{(from.x + to.x) / 2, (from.y + to.y) / 2};
     WaitOutDoubleClick(from);
     NoteClick(to);
-    RunUnix("xdotool", at(from) + " sleep 0.2 mousedown 1 sleep 0.3" + at(half) + " sleep 0.3" + at(to) +
-                           " sleep 0.3 mouseup 1");
+    // Several small moves, and time before the release, so that a busy window's move loop
+    // sees the pointer arrive where the button is let go.
+    std::string moves = at(from) + " sleep 0.2 mousedown 1 sleep 0.3";
+    for (int step = 1; step <= 4; ++step)
+        moves += at({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}) + " sleep 0.25";
+    RunUnix("xdotool", moves + " sleep 0.5 mouseup 1");
     Pump(300);
 }
 

@@ -63,6 +63,7 @@ TEST_F(Wizard, OpensOnPage0InTheSystemLanguageWithTheDefaultFolder) {
     EXPECT_TRUE(frmDialog().Loaded() && frmFolders().Loaded());
     EXPECT_FALSE(IsWindowVisible(frmDialog().Hwnd()) || IsWindowVisible(frmFolders().Hwnd()));
     EXPECT_EQ(frmDialog().result, 0);
+    EXPECT_NE(SendMessageA(main->Hwnd(), WM_GETICON, ICON_BIG, 0), 0) << "the program's icon";
 }
 
 TEST_F(Wizard, ChoosingALanguageRelabelsAllThreeWindowsAndTheNextPages) {
