@@ -47,7 +47,7 @@ prefix=$(mktemp -d "$folder/prefix.XXXXXX") || exit 1
     for entry in "$template"/* "$template"/.[!.]*; do
         [ -e "$entry" ] && [ "${entry##*/}" != drive_c ] && cp -a "$entry" "$prefix/"
     done
-) 9>"$folder/template.lock"
+) 9>"$folder/copy.lock"
 
 QV_WINEPREFIX="$prefix" "$wine_run" "$prefix" "$@"
 rc=$?
