@@ -1,4 +1,4 @@
-// The wizard tests' main: the tests, then the end of the process without static destructors.
+// This program's main: the tests, then the end of the process without static destructors.
 //
 // The wizard lives in a static of frmMain.cpp, made before main runs; the toolkit's set of
 // live timers is a function's static, made when the first timer is, later. Destructors run in

@@ -3,7 +3,8 @@
 // servers 1-2 (/download1, /download2). Each case checks the pages shown, page 5's texts,
 // bar and pictures as the step leaves them (and as it shows the bar, when it downloads),
 // what the server was asked in which order, and the cabinet folder at the moment page 6 is
-// shown, before the installation step takes the cabinets (PageObserver).
+// shown, before the installation step takes the cabinets (PageObserver). The installation
+// step runs to page 7 in every case, so each run has a Wine prefix of its own (CMakeLists.txt).
 #include "../windows/WizardFixture.h"
 #include "PageObserver.h"
 #include "TestServer.h"
