@@ -181,6 +181,10 @@ void TypeKeys(const std::string& keys) {
     uitest::RunUnix("xdotool", "key --delay 40 " + keys);
 }
 
+void TypeText(const std::string& text) {
+    uitest::RunUnix("xdotool", "type --delay 60 '" + text + "'");
+}
+
 void ClickButton(HWND wizard, const std::string& name) {
     ClickChild(ChildNamed(wizard, name));
 }

@@ -73,6 +73,8 @@ void ClickChild(HWND child);
 void Answer(const ShownBox& box);
 // Types keys (xdotool names) into the window that has the focus.
 void TypeKeys(const std::string& keys);
+// Types text, character by character, into the window that has the focus.
+void TypeText(const std::string& text);
 
 // The wizard's buttons, by name: "cmdAnterior", "cmdSiguiente", "cmdSalir", "cmdRuta".
 void ClickButton(HWND wizard, const std::string& name);
