@@ -109,6 +109,12 @@ std::string Fixture(const char* type, const char* name) {
     return std::string(modResources::ReadResource(type, name));
 }
 
+// True when the file holds exactly the library `name` of InstallFixtures.rc (compared whole,
+// not printed: a library is large).
+bool Holds(const std::string& path, const char* name) {
+    return ReadBytes(path) == Fixture("TESTLIBS", name);
+}
+
 void MakeFolder(const std::string& folder) {
     const int rc = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
     ASSERT_TRUE(rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) << folder;
@@ -190,7 +196,7 @@ class InstallStep : public Wizard {
         EXPECT_EQ(Entries(cabinets), std::vector<std::string>{});
         EXPECT_TRUE(Exists(cabinets));
         EXPECT_FALSE(Exists(extraction));
-        EXPECT_EQ(ReadBytes(system + "extract32.exe"), Fixture("DLLS", "EXTRACT"));
+        EXPECT_TRUE(ReadBytes(system + "extract32.exe") == Fixture("DLLS", "EXTRACT")) << "the tool stays";
     }
 
     void ExpectRegisteredWhileShown(const StepRun& run, const std::string& code, const char* name) {
@@ -203,10 +209,9 @@ class InstallStep : public Wizard {
 
     // 101.cab: every kind of file by its extension; a file in a sub-folder stays out.
     void ExpectCabinet101Placed(const StepRun& run, const std::string& code) {
-        const std::string library = Fixture("TESTLIBS", "MARK");
-        EXPECT_EQ(ReadBytes(system + "Foo.OCX"), library);
+        EXPECT_TRUE(Holds(system + "Foo.OCX", "MARK"));
         ExpectRegisteredWhileShown(run, code, "Foo.OCX");
-        EXPECT_EQ(ReadBytes(system + "bar.dll"), library);
+        EXPECT_TRUE(Holds(system + "bar.dll", "MARK"));
         EXPECT_FALSE(Exists(system + "bar.dll_"));
         EXPECT_EQ(Marks("bar.dll"), "") << "a library that arrives as \"dll_\" is not registered";
         EXPECT_EQ(ReadBytes(system + "drivers\\x.sys"), "x.sys");
@@ -270,8 +275,8 @@ TEST_F(InstallStep, FullPayloadEveryRule) {
     MakeFolder(extraction);
     WriteBytes(extraction + "Early.dll", Fixture("TESTLIBS", "MARK2"));
     WriteBytes(system + "Early.dll", Fixture("TESTLIBS", "MARK6"));
-    // 102.cab brings Lib.dll of version 2: MoveDll keeps the version 6 there.
-    WriteBytes(system + "Lib.dll", Fixture("TESTLIBS", "MARK6"));
+    // 102.cab brings Lib.dll of version 9: MoveDll keeps the version 10 there.
+    WriteBytes(system + "Lib.dll", Fixture("TESTLIBS", "MARK10"));
     WriteBytes(system + "notes.txt", "notes of before");
     // Files the step replaces whole.
     MakeFolder(install);
@@ -290,9 +295,9 @@ TEST_F(InstallStep, FullPayloadEveryRule) {
     EXPECT_EQ(modSystem::GetDllVersion(system + "Early.dll"), "2");
     ExpectRegisteredWhileShown(run, code, "Early.dll");
     // 102.cab
-    EXPECT_EQ(modSystem::GetDllVersion(system + "Lib.dll"), "6");
+    EXPECT_EQ(modSystem::GetDllVersion(system + "Lib.dll"), "10");
     ExpectRegisteredWhileShown(run, code, "Lib.dll");
-    EXPECT_EQ(ReadBytes(system + "Grid.ocx"), Fixture("TESTLIBS", "MARK"));
+    EXPECT_TRUE(Holds(system + "Grid.ocx", "MARK"));
     ExpectRegisteredWhileShown(run, code, "Grid.ocx");
     EXPECT_EQ(ReadBytes(system + "z.tlb"), "z.tlb_");
     EXPECT_EQ(ReadBytes(system + "notes.txt"), "notes.txt");
