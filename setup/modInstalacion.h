@@ -48,7 +48,8 @@ std::string InstallDate(const SYSTEMTIME& day);
 
 // Extracts every file of Folder + CabName, with its stored sub-folders, into Folder (less
 // its final "\") with the extraction tool in the system folder, and waits for it to end.
-// A failure to start it is reported ("Extract file :" and the cabinet).
+// The tool's exit code is not looked at. A tool that cannot be started is reported by
+// ShellWait; "Extract file :" and the cabinet report a failure of this routine's own.
 void ExtractCabinet(const std::string& Folder, const std::string& CabName);
 
 // The whole step, from frmMain's page 6 to its switch to page 7.
