@@ -1,12 +1,9 @@
 // The whole installation as a user makes it with the real program, each run on a machine of
 // its own, checked afterwards on that machine's disk and registry.
-#include "support/InstallerDriver.h"
+#include "support/InstallRun.h"
 #include "support/Machine.h"
 #include "support/Shortcut.h"
 #include "ui/tests/Driver.h"
-
-#include "TestServer.h"
-#include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,134 +12,6 @@
 using namespace e2e;
 
 namespace {
-
-const std::string kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Horvane Lite EU";
-
-std::string DefaultFolder() {
-    return SpecialFolder(CSIDL_PROGRAM_FILES) + "Horvane Lite EU\\";
-}
-std::string StartMenuFolder() {
-    return SpecialFolder(CSIDL_COMMON_PROGRAMS) + "Horvane Lite EU\\";
-}
-std::string QuickLaunchFolder() {
-    return SpecialFolder(CSIDL_APPDATA) + "Microsoft\\Internet Explorer\\Quick Launch\\";
-}
-std::string CabinetFolder() {
-    return TempFolder() + "QTV\\";
-}
-
-void CreateFolders(const std::string& path) {
-    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-}
-
-size_t EntriesIn(const std::string& folder) {
-    size_t n = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) ++n;
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return n;
-}
-
-std::string Today() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char text[16];
-    snprintf(text, sizeof text, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-    return text;
-}
-
-class InstallRun : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        CreateFrameworkKey();
-        CreateFolders(QuickLaunchFolder()); // a machine whose Quick Launch bar exists
-    }
-
-    // Starts the program and waits for its wizard.
-    HWND Start(Installer& run) {
-        HWND wizard = run.WaitForWizard();
-        EXPECT_NE(wizard, nullptr);
-        return wizard;
-    }
-
-    // Next on pages 0 to 2, the update box left ticked or not, until page 7 is shown.
-    static void WalkToFinished(HWND wizard, bool checkForUpdates) {
-        ClickButton(wizard, "cmdSiguiente");
-        ASSERT_TRUE(WaitForPage(wizard, 1, 20000));
-        if (!checkForUpdates) ClickChild(ChildNamed(wizard, "chkUpdate"));
-        ClickButton(wizard, "cmdSiguiente");
-        ASSERT_TRUE(WaitForPage(wizard, 2, 20000));
-        ClickButton(wizard, "cmdSiguiente");
-        ASSERT_TRUE(WaitForPage(wizard, 7, 240000)) << "the installation did not end on page 7";
-    }
-
-    // Finish, and the program's end.
-    static void Finish(Installer& run, HWND wizard) {
-        ClickButton(wizard, "cmdSalir");
-        EXPECT_EQ(run.WaitForExit(), 0u);
-    }
-
-    // A whole run with the defaults: Next, Next, Next, Finish.
-    void InstallWithDefaults(bool checkForUpdates = false, const std::string& exe = InstallerPath()) {
-        Installer run(exe);
-        HWND wizard = Start(run);
-        ASSERT_NE(wizard, nullptr);
-        WalkToFinished(wizard, checkForUpdates);
-        Finish(run, wizard);
-    }
-};
-
-// Every file of the two library cabinets where its extension sends it, and the libraries
-// among them registered.
-void ExpectLibrariesPlaced() {
-    const std::string sys = SystemFolder();
-    for (const char* file : {"qelvanlink.dll", "QvDevice.dll", "QvDevices.txt", "drivers\\qvusb.sys", "QvRuntime.dll",
-                             "QvGrid.ocx", "QvTypes.tlb", "QtvUninstall.exe", "extract32.exe"})
-        EXPECT_TRUE(FileExists(sys + file)) << file;
-    for (const char* notThere : {"qelvanlink.dll_", "QvTypes.tlb_", "qvusb.sys"})
-        EXPECT_FALSE(FileExists(sys + notThere)) << notThere;
-    for (const char* registered : {"QvDevice.dll", "QvRuntime.dll", "QvGrid.ocx"})
-        EXPECT_EQ(ControlMarks(registered), "UR") << registered;
-    // the terminal library arrives usable, unregistered, with its twelve exports
-    HMODULE library = LoadLibraryA((sys + "qelvanlink.dll").c_str());
-    ASSERT_NE(library, nullptr);
-    for (const char* name : {"QELVAN_INIT", "QELVAN_INITEX", "QELVAN_CLOSE", "QELVAN_LASTERROR", "QELVAN_SENDCMD",
-                             "QELVAN_SENDDATA", "QELVAN_SENDCMDDATA", "QELVAN_READDATA1", "QELVAN_READMEMORY",
-                             "QELVAN_READDATA2", "QELVAN_READDB", "QELVAN_READDATA"})
-        EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(library, name)), nullptr) << name;
-    FreeLibrary(library);
-}
-
-// The application with its stored sub-folders, the settings files in language `code`, the
-// uninstall entry, and no cabinet left behind.
-void ExpectInstalledIn(const std::string& folder, const std::string& code, const std::string& index) {
-    for (const char* file : {"HorvaneLite.exe", "HorvaneConfig.exe", "Data\\Terminals.ini", "Reports\\Monthly.txt"})
-        EXPECT_TRUE(FileExists(folder + file)) << folder + file;
-    EXPECT_FALSE(FileExists(folder + "103.cab"));
-    EXPECT_EQ(ReadBytes(folder + "DefaultSettings.ini"), "[Language]\r\nLanguage=" + code + "\r\n");
-    EXPECT_EQ(ReadBytes(SpecialFolder(CSIDL_APPDATA) + "Horvane Lite EU\\UserSettings.ini"),
-              "[CurrentSettings]\r\nLanguage=" + code + "\r\n");
-    EXPECT_TRUE(FolderExists(CabinetFolder()));
-    EXPECT_EQ(EntriesIn(CabinetFolder()), 0u) << "the cabinet folder is left empty";
-
-    const std::string withoutSlash = folder.substr(0, folder.size() - 1);
-    const std::pair<const char*, std::string> values[] = {
-        {"DisplayName", "Horvane Lite EU"},
-        {"DisplayIcon", "HorvaneLite.exe"},
-        {"Publisher", "Quantavel"},
-        {"DisplayVersion", "1.6"},
-        {"InstallDate", Today()},
-        {"UninstallString", SystemFolder() + "QtvUninstall.exe 'Horvane Lite EU' '" + withoutSlash + "'"},
-        {"Language", index},
-    };
-    for (const auto& [name, value] : values)
-        EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kUninstallKey, name).value_or("(missing)"), value) << name;
-}
 
 TEST_F(InstallRun, DefaultsPlaceEveryFileWriteTheSettingsAndTheEntryMakeTheShortcutsAndStartTheApplication) {
     Installer run;
@@ -181,13 +50,22 @@ TEST_F(InstallRun, AnotherLanguageAndAFolderFromTheChooserLeadTheSettingsAndTheF
     Installer run;
     HWND wizard = Start(run);
     ASSERT_NE(wizard, nullptr);
-    // French from the language list, with the keyboard once the list is open
-    RECT list;
-    GetWindowRect(ChildNamed(wizard, "cmbLanguages"), &list);
-    uitest::ClickAt({list.right - 8, (list.top + list.bottom) / 2});
-    uitest::Pump(500);
-    TypeKeys("Down Down Down Down");
-    ClickAt(wizard, 2500, 3000); // the page: the list closes as the focus leaves it
+    // French from the language list: the list opened, its fifth row clicked
+    HWND combo = ChildNamed(wizard, "cmbLanguages");
+    HWND list = FindWindowExA(combo, nullptr, "SysListView32", nullptr);
+    RECT box;
+    GetWindowRect(combo, &box);
+    const auto height = [&] {
+        RECT r;
+        GetWindowRect(combo, &r);
+        return r.bottom - r.top;
+    };
+    const LONG closed = height();
+    uitest::ClickAt({box.right - 8, (box.top + box.bottom) / 2});
+    ASSERT_TRUE(WaitUntil([&] { return height() > closed; }, 20000)) << "the list opens";
+    const RECT row = ListRowRect(list, 4);
+    uitest::ClickAt({(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    ASSERT_TRUE(WaitUntil([&] { return height() == closed; }, 20000)) << "a choice closes the list";
     ClickButton(wizard, "cmdSiguiente");
     ASSERT_TRUE(WaitForPage(wizard, 1, 20000));
     ClickChild(ChildNamed(wizard, "chkUpdate"));
@@ -302,38 +180,6 @@ TEST_F(InstallRun, AReadOnlyQuickLaunchShortcutOfThePredecessorStaysAndSoDoesIts
     EXPECT_FALSE(FileExists(old.desktopLink));
     EXPECT_TRUE(FileExists(old.quickLaunchLink));
     EXPECT_TRUE(RegKeyPresent(HKEY_LOCAL_MACHINE, old.key));
-}
-
-// The update servers of the test build's settings offer a newer 102.cab: the installed
-// files of that cabinet are the download's when its signature holds, the built-in ones when
-// not. The download cabinet holds one file, Update.txt, which the built-in one lacks.
-class UpdatedInstallRun : public InstallRun {
-  protected:
-    void InstallOffering(const std::string& cabinet) {
-        const std::string reply = "20160524134210" "20301231235959" "20161014180021"; // only 102 newer
-        TestServer server({{"/update1/serial/check_update.php?p=Custovel%20.NET", Answer::Body(reply)},
-                           {"/download1/downloads/cabs/librerias.cab", Answer::Body(cabinet)}},
-                          QV_UPDATE_TEST_PORT);
-        InstallWithDefaults(true, TestSettingsInstallerPath());
-        requests = server.Requests();
-    }
-    std::vector<std::string> requests;
-};
-
-TEST_F(UpdatedInstallRun, AVerifiedNewerCabinetIsTheOneInstalled) {
-    InstallOffering(TestCabinet("newer-publisher.cab"));
-    EXPECT_EQ(requests, (std::vector<std::string>{"GET /update1/serial/check_update.php?p=Custovel%20.NET",
-                                                  "GET /download1/downloads/cabs/librerias.cab"}));
-    EXPECT_TRUE(FileExists(SystemFolder() + "Update.txt"));
-    EXPECT_FALSE(FileExists(SystemFolder() + "QvRuntime.dll")) << "the built-in 102.cab was installed";
-    EXPECT_TRUE(FileExists(SystemFolder() + "qelvanlink.dll")); // 101.cab stays the built-in one
-}
-
-TEST_F(UpdatedInstallRun, ATamperedDownloadLeavesTheBuiltInCabinetInstalled) {
-    InstallOffering(WithContentByteChanged(TestCabinet("newer-publisher.cab")));
-    EXPECT_FALSE(FileExists(SystemFolder() + "Update.txt"));
-    EXPECT_TRUE(FileExists(SystemFolder() + "QvRuntime.dll"));
-    EXPECT_EQ(ControlMarks("QvRuntime.dll"), "UR");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The installation step on the real wizard, in a throw-away Wine prefix: cabinets made for the
 // test put into the cabinet folder, page 6 shown as the update step shows it, then the
 // prefix's disk and registry read back. The program runs from a folder that holds data.ini and
-// fondo.jpg or not, as its registration says (run-in-prefix-copy.sh).
+// fondo.jpg or not, as its registration says (cmake/wine-run-copy --from-folder).
 #include "TestSupport.h"
 #include "WizardFixture.h"
 

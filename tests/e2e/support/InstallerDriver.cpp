@@ -2,6 +2,8 @@
 
 #include "ui/tests/Driver.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -140,6 +142,21 @@ HWND ChildNamed(HWND top, const std::string& name) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+RECT ListRowRect(HWND list, int row) {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    void* lent = process ? VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE) : nullptr;
+    if (lent && WriteProcessMemory(process, lent, &rect, sizeof rect, nullptr) &&
+        SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(lent)))
+        ReadProcessMemory(process, lent, &rect, sizeof rect, nullptr);
+    if (lent) VirtualFreeEx(process, lent, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
 }
 
 bool PageShown(HWND wizard, int n) {

@@ -58,6 +58,9 @@ class Installer {
 // A child window by its control's name (the toolkit's windows carry it as their text),
 // searched through the whole tree; null if none.
 HWND ChildNamed(HWND top, const std::string& name);
+// The screen rectangle of a row of a list view of the program, asked as an automation tool
+// asks: through memory lent in the program's own address space.
+RECT ListRowRect(HWND list, int row);
 // Whether page `n` of the wizard is the one shown.
 bool PageShown(HWND wizard, int n);
 // Waits until page `n` is shown.
