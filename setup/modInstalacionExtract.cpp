@@ -10,10 +10,11 @@ namespace modInstalacion {
 
 void ExtractCabinet(const std::string& Folder, const std::string& CabName) {
     try {
-        std::string destination = Folder;
-        if (!destination.empty() && destination.back() == '\\') destination.pop_back();
-        const std::string command = "\"" + modSystem::SystemDirectory() + "extract32.exe\" /Y \"" + Folder +
-                                    CabName + "\" /L \"" + destination + "\" *.*";
+        const std::string tool = modSystem::SystemDirectory() + "extract32.exe";
+        const size_t kept = !Folder.empty() && Folder.back() == '\\' ? Folder.size() - 1 : Folder.size();
+        std::string command;
+        command.append("\"").append(tool).append("\" /Y \"").append(Folder).append(CabName);
+        command.append("\" /L \"").append(Folder, 0, kept).append("\" *.*");
         modSystem::ShellWait(command);
     } catch (const SetupError& e) {
         modDeclarate::ShowError("Extract file :" + Folder + "\\" + CabName, e.Number(), e.Description());
