@@ -4,6 +4,7 @@
 
 #include "ui/Gdi.h"
 #include "ui/Picture.h"
+#include "ui/tests/PerPixelRegion.h"
 
 #include <windows.h>
 
@@ -20,26 +21,6 @@ double NowMs() {
     return double(count.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-HRGN PerPixel(HBITMAP bitmap) {
-    ui::MemoryDc dc(nullptr);
-    ui::Select selected(dc.get(), bitmap);
-    BITMAP bm{};
-    GetObjectA(bitmap, sizeof bm, &bm);
-    HRGN region = CreateRectRgn(0, 0, bm.bmWidth, bm.bmHeight);
-    for (int y = 0; y < bm.bmHeight; ++y)
-        for (int x = 0; x < bm.bmWidth;) {
-            while (x < bm.bmWidth && GetPixel(dc.get(), x, y) != ui::kMagenta)
-                ++x;
-            const int start = x;
-            while (x < bm.bmWidth && GetPixel(dc.get(), x, y) == ui::kMagenta)
-                ++x;
-            if (x > start) {
-                ui::GdiObject<HRGN> run(CreateRectRgn(start, y, x, y + 1));
-                CombineRgn(region, region, run.get(), RGN_DIFF);
-            }
-        }
-    return region;
-}
 
 // The median of `rounds` timings of making the three regions with `make`.
 template <class Make> double MedianMs(const std::vector<ui::Picture>& pictures, int rounds, Make make) {
@@ -62,7 +43,7 @@ int main() {
     for (const ui::Picture& p : pictures)
         if (p.Empty()) return std::puts("ShapeTiming: a window picture is missing"), 1;
     const double fast = MedianMs(pictures, 50, [](const ui::Picture& p) { return modShapedForm::GetPictureRegion(p); });
-    const double slow = MedianMs(pictures, 5, [](const ui::Picture& p) { return PerPixel(p.Bitmap()); });
+    const double slow = MedianMs(pictures, 5, [](const ui::Picture& p) { return uitest::PerPixelRegion(p.Bitmap()); });
     std::printf("outlines of the three windows, pixels read once:  %8.2f ms (median of 50)\n", fast);
     std::printf("the same with GetPixel and a cut per run:         %8.2f ms (median of 5)\n", slow);
     std::printf("goal for all three: <= 20 ms\n");

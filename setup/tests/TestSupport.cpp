@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Win32Handles.h"
 #include "modDeclarate.h"
 #include "ui/MsgBox.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -59,4 +61,16 @@ void ResetProgramState() {
     modDeclarate::LanguageCode.clear();
     modDeclarate::AppTitle.clear();
     modDeclarate::SetupConfig = SetupConfigRecord{};
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (!find) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileA(find.get(), &entry));
+    std::sort(names.begin(), names.end());
+    return names;
 }

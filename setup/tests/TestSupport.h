@@ -49,6 +49,8 @@ std::string FixturePath(const std::string& name);
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+// The names of the files directly in `folder`, sorted.
+std::vector<std::string> FileNames(const std::string& folder);
 
 // Program-wide state as at the program's start.
 void ResetProgramState();

@@ -6,6 +6,7 @@
 #include "ui/Loader.h"
 #include "ui/Region.h"
 #include "ui/Timer.h"
+#include "ui/tests/PerPixelRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -36,29 +37,6 @@ ui::Bitmap Picture(const std::vector<std::string>& rows) {
     return bmp;
 }
 
-// The outline as the per-pixel method makes it: the whole rectangle, then each run of magenta
-// read with GetPixel removed with CombineRgn, row by row.
-HRGN PerPixelReference(HBITMAP bmp) {
-    ui::MemoryDc dc(nullptr);
-    ui::Select sel(dc.get(), bmp);
-    BITMAP bm{};
-    GetObjectA(bmp, sizeof bm, &bm);
-    HRGN region = CreateRectRgn(0, 0, bm.bmWidth, bm.bmHeight);
-    for (int y = 0; y < bm.bmHeight; ++y) {
-        for (int x = 0; x < bm.bmWidth;) {
-            while (x < bm.bmWidth && GetPixel(dc.get(), x, y) != kMagenta)
-                ++x;
-            const int start = x;
-            while (x < bm.bmWidth && GetPixel(dc.get(), x, y) == kMagenta)
-                ++x;
-            if (x > start) {
-                ui::GdiObject<HRGN> run(CreateRectRgn(start, y, x, y + 1));
-                CombineRgn(region, region, run.get(), RGN_DIFF);
-            }
-        }
-    }
-    return region;
-}
 
 bool Inside(HRGN r, int x, int y) {
     return PtInRegion(r, x, y) != FALSE;
@@ -89,7 +67,7 @@ class RegionFromPicture : public ::testing::TestWithParam<RegionCase> {};
 TEST_P(RegionFromPicture, EqualsThePerPixelOutline) {
     ui::Bitmap bmp = Picture(GetParam().rows);
     ui::GdiObject<HRGN> fast(ui::RegionWithout(bmp.get(), kMagenta));
-    ui::GdiObject<HRGN> reference(PerPixelReference(bmp.get()));
+    ui::GdiObject<HRGN> reference(uitest::PerPixelRegion(bmp.get()));
     ASSERT_TRUE(fast);
     EXPECT_TRUE(EqualRgn(fast.get(), reference.get()));
     // and the reference itself follows the pictures, so that agreeing with it means something
@@ -116,7 +94,7 @@ TEST(RegionFromPicture, RandomPicturesMatchTheReference) {
                 c = random() % 3 == 0 ? 'M' : random() % 5 == 0 ? 'm' : '.';
         ui::Bitmap bmp = Picture(rows);
         ui::GdiObject<HRGN> fast(ui::RegionWithout(bmp.get(), kMagenta));
-        ui::GdiObject<HRGN> reference(PerPixelReference(bmp.get()));
+        ui::GdiObject<HRGN> reference(uitest::PerPixelRegion(bmp.get()));
         ASSERT_TRUE(EqualRgn(fast.get(), reference.get())) << "round " << round;
     }
 }

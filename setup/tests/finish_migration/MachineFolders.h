@@ -14,5 +14,3 @@ void DeleteUninstallKey(const std::string& product);
 // Removes a file (also read-only) or a folder with its content, if present.
 void RemovePath(const std::string& path);
 
-// The files directly in `folder` (no sub-folders), by name.
-std::vector<std::string> FileNames(const std::string& folder);

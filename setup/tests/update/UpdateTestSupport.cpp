@@ -37,18 +37,6 @@ std::string WithContentByteChanged(std::string signedCabinet) {
     return signedCabinet;
 }
 
-std::vector<std::string> FileNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &entry));
-    if (!find) return names;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-    } while (FindNextFileA(find.get(), &entry));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 UpdateTest::UpdateTest() : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
     SetEnvironmentVariableA("TMP", (temp.path() + "\\").c_str());
     SetEnvironmentVariableA("TEMP", (temp.path() + "\\").c_str());

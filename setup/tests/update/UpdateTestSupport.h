@@ -21,8 +21,6 @@ std::string TestCabinet(const std::string& name);
 uint32_t Le32(const std::string& bytes, size_t at);
 // A signed cabinet with one byte of its compressed data changed.
 std::string WithContentByteChanged(std::string signedCabinet);
-// The names of the files directly in `folder`, sorted.
-std::vector<std::string> FileNames(const std::string& folder);
 
 // Each test gets its own temporary folder as TMP and TEMP, so its cabinet folder is
 // its own whatever runs beside it; the settings it changes are restored afterwards.
