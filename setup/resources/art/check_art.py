@@ -100,14 +100,14 @@ def first_other(pic, box, colour):
 def component(pic, start):
     """The magenta pixels connected to start, diagonals included: a gap of one corner is a leak."""
     steps = [(dx, dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1) if (dx, dy) != (0, 0)]
-    seen, todo = {start}, [start]
-    while todo:
-        x, y = todo.pop()
+    seen, frontier = {start}, [start]
+    while frontier:
+        x, y = frontier.pop()
         for dx, dy in steps:
             n = (x + dx, y + dy)
             if n not in seen and 0 <= n[0] < pic.w and 0 <= n[1] < pic.h and pic.at(*n) == MAGENTA:
                 seen.add(n)
-                todo.append(n)
+                frontier.append(n)
     return seen
 
 
