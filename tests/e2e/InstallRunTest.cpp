@@ -108,7 +108,7 @@ TEST_F(InstallRun, APathTypedWithoutItsFinalBackslashGetsItBeforeTheInstallation
     ClickChild(ChildNamed(wizard, "chkUpdate"));
     ClickButton(wizard, "cmdSiguiente");
     ASSERT_TRUE(WaitForPage(wizard, 2, 20000));
-    ClickChild(ChildNamed(wizard, "txtPath"));
+    ASSERT_TRUE(FocusPathBox(wizard));
     std::string erase = "End";
     for (int i = 0; i < 40; ++i)
         erase += " BackSpace";

@@ -144,6 +144,23 @@ HWND ChildNamed(HWND top, const std::string& name) {
     return search.found;
 }
 
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool FocusPathBox(HWND wizard) {
+    HWND edit = FindWindowExA(ChildNamed(wizard, "txtPath"), nullptr, "Edit", nullptr);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickChild(ChildNamed(wizard, "txtPath"));
+        if (!WaitUntil([&] { return FocusOf(wizard) == edit; }, 5000)) continue;
+        uitest::Pump(500);
+        if (FocusOf(wizard) == edit) return true;
+    }
+    return false;
+}
+
 RECT ListRowRect(HWND list, int row) {
     RECT rect{LVIR_BOUNDS, 0, 0, 0};
     DWORD pid = 0;
@@ -194,12 +211,18 @@ void Answer(const ShownBox& box) {
     ClickChild(GetDlgItem(box.hwnd, IDOK));
 }
 
+namespace {
+// Keys go to the X window that has the input focus; with no window manager nothing gives it
+// to the wizard for certain, so each typing gives it first (the dialogs, hidden, share the title).
+const char kFocusWizard[] = "search --onlyvisible --name '^QTV Installer$' windowfocus --sync ";
+} // namespace
+
 void TypeKeys(const std::string& keys) {
-    uitest::RunUnix("xdotool", "key --delay 40 " + keys);
+    uitest::RunUnix("xdotool", std::string(kFocusWizard) + "key --delay 40 " + keys);
 }
 
 void TypeText(const std::string& text) {
-    uitest::RunUnix("xdotool", "type --delay 60 '" + text + "'");
+    uitest::RunUnix("xdotool", std::string(kFocusWizard) + "type --delay 60 '" + text + "'");
 }
 
 void ClickButton(HWND wizard, const std::string& name) {

@@ -58,6 +58,11 @@ class Installer {
 // A child window by its control's name (the toolkit's windows carry it as their text),
 // searched through the whole tree; null if none.
 HWND ChildNamed(HWND top, const std::string& name);
+// The window that has the keyboard focus in the program that owns `window`.
+HWND FocusOf(HWND window);
+// Clicks into the path box and waits until its text field has the keyboard focus and keeps
+// it: the window system may still be settling an activation from an earlier click.
+bool FocusPathBox(HWND wizard);
 // The screen rectangle of a row of a list view of the program, asked as an automation tool
 // asks: through memory lent in the program's own address space.
 RECT ListRowRect(HWND list, int row);
