@@ -1,12 +1,15 @@
 # Test helpers shared by every folder.
 #
 #   qv_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [SERIAL]
-#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>]
+#                [NOT_DISCOVERED <gtest patterns...>])
 #
 # Builds a GoogleTest program and registers each of its tests with CTest. In the
 # Windows builds the program runs under Wine through CMAKE_CROSSCOMPILING_EMULATOR
 # (cmake/wine-run), in this build tree's own prefix. GUI marks tests that need a
 # display (scripts/test provides one with Xvfb); SERIAL runs them one at a time.
+# NOT_DISCOVERED names tests that only run when another test or a CTest entry of its
+# own starts the program with their set-up, so they are not registered on their own.
 if(NOT QV_TESTS)
     function(qv_add_gtest)
     endfunction()
@@ -26,7 +29,7 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
 endif()
 
 function(qv_add_gtest name)
-    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;NOT_DISCOVERED" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
     if(NOT T_TIMEOUT)
@@ -43,6 +46,11 @@ function(qv_add_gtest name)
     if(T_ENVIRONMENT)
         list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
+    set(filter "*")
+    if(T_NOT_DISCOVERED)
+        list(JOIN T_NOT_DISCOVERED ":" excluded)
+        set(filter "-${excluded}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ${props})
+                         TEST_FILTER "${filter}" PROPERTIES ${props})
 endfunction()
