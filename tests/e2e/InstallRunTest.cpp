@@ -89,7 +89,7 @@ TEST_F(InstallRun, AnotherLanguageAndAFolderFromTheChooserLeadTheSettingsAndTheF
     ClickChild(ChildNamed(chooser, "cmdAceptar"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(chooser); }, 20000));
     const std::string folder = "C:\\QvTarget\\Horvane Lite EU\\";
-    ASSERT_EQ(PathBoxText(wizard), folder);
+    ASSERT_EQ(PathBoxTextOnce(wizard, folder), folder);
 
     ClickButton(wizard, "cmdSiguiente");
     ASSERT_TRUE(WaitForPage(wizard, 7, 240000));
@@ -114,7 +114,7 @@ TEST_F(InstallRun, APathTypedWithoutItsFinalBackslashGetsItBeforeTheInstallation
         erase += " BackSpace";
     TypeKeys(erase);
     TypeText("C:\\Apps");
-    ASSERT_EQ(PathBoxText(wizard), "C:\\Apps");
+    ASSERT_EQ(PathBoxTextOnce(wizard, "C:\\Apps"), "C:\\Apps");
     ClickButton(wizard, "cmdSiguiente"); // the press takes the focus out of the box
     ASSERT_TRUE(WaitForPage(wizard, 7, 240000));
     EXPECT_EQ(PathBoxText(wizard), "C:\\Apps\\");

@@ -69,7 +69,9 @@ TEST_F(WizardRun, TheDesktopShowsThroughItsCutOutsAndDraggingTheTitleBandMovesIt
 
     uitest::DragMouse({w.left + 175, w.top + 8}, {w.left + 215, w.top + 38});
     RECT moved;
-    ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(wizard, &moved) && moved.left != w.left; }, 5000));
+    // the window follows the queued pointer motion step by step: wait for where it ends
+    WaitUntil([&] { return GetWindowRect(wizard, &moved) && moved.left - w.left == 40 && moved.top - w.top == 30; },
+              20000);
     EXPECT_EQ(moved.left - w.left, 40);
     EXPECT_EQ(moved.top - w.top, 30);
 }

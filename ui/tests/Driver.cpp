@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 #include <cstring>
 
@@ -20,15 +21,42 @@ std::string UnixCwd() {
         if (c == '\\') c = '/';
     return s;
 }
+
+// Windows form of a Unix path: Wine's Z: is the Unix root.
+std::string ZPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// A folder under /tmp that belongs to this process alone. /tmp is shared by every Wine
+// prefix on the machine and Wine's process ids repeat from one prefix to the next, so the
+// folder is claimed: only one creator of a name succeeds. Its name is never destroyed, so
+// that the removal at exit can still read it.
+const std::string& OwnUnixFolder() {
+    static const std::string* const folder = [] {
+        for (int attempt = 0;; ++attempt) {
+            const std::string name = "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
+            if (CreateDirectoryA(ZPath(name).c_str(), nullptr)) return new std::string(name);
+            if (attempt == 1000) throw std::runtime_error("no folder of its own under /tmp");
+        }
+    }();
+    static const int removedAtExit = std::atexit([] { RemoveDirectoryA(ZPath(*folder).c_str()); });
+    (void)removedAtExit;
+    return *folder;
+}
+
+constexpr int kUnixProgramLimitMs = 60000; // sized for a loaded two-core machine
 } // namespace
 
 // Wine gives no usable process handle for a Unix program, so the shell that runs it leaves a
 // marker file when the program has ended; its output goes nowhere, so that no test runner
 // waits on a pipe that it holds.
 int RunUnix(const std::string& program, const std::string& args, bool serve) {
-    static int serial = 0;
-    const std::string marker =
-        "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    static std::atomic<int> serial{0};
+    const std::string marker = OwnUnixFolder() + "/" + std::to_string(++serial);
     std::string cmd =
         "Z:\\bin\\sh -c \"/usr/bin/" + program + " " + args + " >/dev/null 2>&1; echo $? >" + marker + "\"";
     STARTUPINFOA si{};
@@ -38,17 +66,19 @@ int RunUnix(const std::string& program, const std::string& args, bool serve) {
         return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    std::string winMarker = "Z:" + marker;
-    for (char& c : winMarker)
-        if (c == '/') c = '\\';
+    const std::string winMarker = ZPath(marker);
     const auto ended = [&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    bool done = false;
     if (serve) {
-        if (!PumpUntil(ended, 10000)) return -1;
+        done = PumpUntil(ended, kUnixProgramLimitMs);
     } else {
-        for (int waited = 0; !ended(); waited += 10) {
-            if (waited > 10000) return -1;
+        const DWORD start = GetTickCount();
+        while (!(done = ended()) && GetTickCount() - start < DWORD(kUnixProgramLimitMs))
             Sleep(10);
-        }
+    }
+    if (!done) {
+        std::fprintf(stderr, "%s %s did not end within %d ms\n", program.c_str(), args.c_str(), kUnixProgramLimitMs);
+        return -1;
     }
     Pump(20); // the shell may still be writing the code
     FILE* f = fopen(winMarker.c_str(), "r");

@@ -195,6 +195,11 @@ std::string PathBoxText(HWND wizard) {
     return std::string(text, size_t(n));
 }
 
+std::string PathBoxTextOnce(HWND wizard, const std::string& expected, int ms) {
+    WaitUntil([&] { return PathBoxText(wizard) == expected; }, ms);
+    return PathBoxText(wizard);
+}
+
 void ClickAt(HWND window, int xTwips, int yTwips) {
     RECT r;
     GetWindowRect(window, &r);
@@ -211,18 +216,12 @@ void Answer(const ShownBox& box) {
     ClickChild(GetDlgItem(box.hwnd, IDOK));
 }
 
-namespace {
-// Keys go to the X window that has the input focus; with no window manager nothing gives it
-// to the wizard for certain, so each typing gives it first (the dialogs, hidden, share the title).
-const char kFocusWizard[] = "search --onlyvisible --name '^QTV Installer$' windowfocus --sync ";
-} // namespace
-
 void TypeKeys(const std::string& keys) {
-    uitest::RunUnix("xdotool", std::string(kFocusWizard) + "key --delay 40 " + keys);
+    uitest::RunUnix("xdotool", "key --delay 40 " + keys);
 }
 
 void TypeText(const std::string& text) {
-    uitest::RunUnix("xdotool", std::string(kFocusWizard) + "type --delay 60 '" + text + "'");
+    uitest::RunUnix("xdotool", "type --delay 60 '" + text + "'");
 }
 
 void ClickButton(HWND wizard, const std::string& name) {

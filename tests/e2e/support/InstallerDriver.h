@@ -72,6 +72,10 @@ bool PageShown(HWND wizard, int n);
 bool WaitForPage(HWND wizard, int n, int ms = 120000);
 // The text of the path box (the EDIT inside the control txtPath).
 std::string PathBoxText(HWND wizard);
+// The path box's text once it reads `expected`, or what it reads after `ms`. Typed keys
+// queue behind the program's work while a question for the text is answered at once, and
+// the chooser's path is written after the chooser hides, so a check waits for the text.
+std::string PathBoxTextOnce(HWND wizard, const std::string& expected, int ms = 20000);
 
 // Clicks the real mouse at (x, y) twips from the window's top left corner.
 void ClickAt(HWND window, int xTwips, int yTwips);
