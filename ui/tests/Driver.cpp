@@ -1,11 +1,11 @@
 #include "Driver.h"
+#include "WinePath.h"
 
 #include "ui/App.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
-#include <stdexcept>
 #include <thread>
 #include <cstring>
 
@@ -22,28 +22,11 @@ std::string UnixCwd() {
     return s;
 }
 
-// Windows form of a Unix path: Wine's Z: is the Unix root.
-std::string ZPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-// A folder under /tmp that belongs to this process alone. /tmp is shared by every Wine
-// prefix on the machine and Wine's process ids repeat from one prefix to the next, so the
-// folder is claimed: only one creator of a name succeeds. Its name is never destroyed, so
-// that the removal at exit can still read it.
+// A folder under /tmp for this process's markers. Its name is never destroyed, so that the
+// removal at exit can still read it.
 const std::string& OwnUnixFolder() {
-    static const std::string* const folder = [] {
-        for (int attempt = 0;; ++attempt) {
-            const std::string name = "/tmp/qv-uitest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                     std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
-            if (CreateDirectoryA(ZPath(name).c_str(), nullptr)) return new std::string(name);
-            if (attempt == 1000) throw std::runtime_error("no folder of its own under /tmp");
-        }
-    }();
-    static const int removedAtExit = std::atexit([] { RemoveDirectoryA(ZPath(*folder).c_str()); });
+    static const std::string* const folder = new std::string(ClaimUnixFolder("qv-uitest"));
+    static const int removedAtExit = std::atexit([] { RemoveDirectoryA(WindowsPathOf(*folder).c_str()); });
     (void)removedAtExit;
     return *folder;
 }
@@ -66,7 +49,7 @@ int RunUnix(const std::string& program, const std::string& args, bool serve) {
         return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    const std::string winMarker = ZPath(marker);
+    const std::string winMarker = WindowsPathOf(marker);
     const auto ended = [&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; };
     bool done = false;
     if (serve) {

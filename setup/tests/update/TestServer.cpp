@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <sstream>
 #include <stdexcept>
 
@@ -70,28 +69,8 @@ bool WaitForFile(const std::string& path, int polls) {
 
 } // namespace
 
-std::string WindowsPathOf(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-// /tmp is shared by every Wine prefix on the machine, whose process ids repeat: a
-// folder that exists already belongs to someone else.
-std::string TestServer::NewUnixFolder() {
-    static std::atomic<int> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::ostringstream folder;
-        folder << "/tmp/qv-update-server-" << GetCurrentProcessId() << "-" << GetTickCount() << "-"
-               << counter++;
-        if (CreateDirectoryA(WindowsPathOf(folder.str()).c_str(), nullptr)) return folder.str();
-    }
-    throw std::runtime_error("no folder for the test server under /tmp");
-}
-
 TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
-    unixFolder_ = NewUnixFolder();
+    unixFolder_ = ClaimUnixFolder("qv-update-server");
     try {
         fso::WriteFile(WindowsPath("script.json"), JsonScript(script));
         StartUnix("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ + " --port " +

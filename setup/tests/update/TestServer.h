@@ -4,6 +4,8 @@
 // itself after a bounded number of requests or time, so that nothing outlives a test.
 #pragma once
 
+#include "ui/tests/WinePath.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -40,13 +42,9 @@ class TestServer {
     bool Ended() const;
 
   private:
-    static std::string NewUnixFolder();
     std::string WindowsPath(const std::string& name) const;
 
     std::string unixFolder_;
     int port_ = 0;
     int refusingPort_ = 0;
 };
-
-// A file of the build tree, by its Unix path, as Wine's Z: drive shows it.
-std::string WindowsPathOf(const std::string& unixPath);

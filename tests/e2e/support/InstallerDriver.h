@@ -11,8 +11,6 @@
 
 namespace e2e {
 
-// A Unix path as Wine's Z: drive shows it.
-std::string WindowsPath(const std::string& unixPath);
 // A file the build made, by its path in the build tree ("setup\\installer-horvanelite.exe").
 std::string BuildFile(const std::string& relative);
 // The installer the build made.
