@@ -38,8 +38,8 @@ class TextBox : public Window {
   private:
     int32_t maxLength_ = 0;
     bool locked_ = false;
-    Color back_ = 0x80000005; // window
-    Color fore_ = 0x80000008; // window text
+    Color back_ = SystemColor(COLOR_WINDOW);
+    Color fore_ = SystemColor(COLOR_WINDOWTEXT);
     Brush brush_;
 };
 
