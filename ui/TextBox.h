@@ -14,7 +14,7 @@ class TextBox : public Window {
 
     std::function<void()> Change;                    // content changed (typing or Text)
     std::function<void(int16_t& keyAscii)> KeyPress; // 0 discards the character
-    std::function<void(int16_t& keyCode, int16_t& shift)> KeyUp;
+    std::function<void(int16_t& keyCode, int16_t& shift)> KeyUp; // every key released, system keys too
     std::function<void()> GotFocus;
 
     std::string Text() const;

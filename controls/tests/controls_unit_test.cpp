@@ -465,6 +465,23 @@ TEST_F(Host, TextoDefaultsAndWrites) {
     EXPECT_EQ(announced, (std::vector<std::string>{"Text", "BackColor", "Enabled"}));
 }
 
+// Every key released in the inner box raises KeyUp, also one that arrives as a system key.
+TEST_F(Host, TextoKeyUpForEveryKeyReleased) {
+    auto& t = Make<Texto>(4815, 255);
+    std::vector<int16_t> released;
+    t.KeyUp = [&](int16_t& code, int16_t&) { released.push_back(code); };
+    struct Message {
+        UINT msg;
+        WPARAM key;
+    };
+    const Message messages[] = {{WM_KEYDOWN, 'A'},  {WM_KEYUP, 'A'},       {WM_SYSKEYDOWN, 'B'},
+                                {WM_SYSKEYUP, 'B'}, {WM_SYSKEYUP, VK_F10}, {WM_CHAR, 'c'}};
+    const HWND inner = Part<ui::TextBox>(t, "tbTexto").Hwnd();
+    for (const Message& m : messages)
+        SendMessageA(inner, m.msg, m.key, m.msg == WM_KEYUP || m.msg == WM_SYSKEYUP ? 0xC0000001 : 1);
+    EXPECT_EQ(released, (std::vector<int16_t>{'A', 'B', VK_F10}));
+}
+
 TEST_F(Host, TextoLoadsInItsOrder) {
     auto& t = Make<Texto>(4815, 255);
     ui::PropertyBag bag;
