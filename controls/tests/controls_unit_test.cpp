@@ -649,6 +649,34 @@ TEST_F(Tree, DrivesBecomeRootNodesWithPlaceholders) {
     EXPECT_EQ(tv.Find("c:"), tv.Find("C:")); // keys ignore case
 }
 
+// A network drive shows its network name, as the drive list has it, in place of a label.
+TEST_F(Tree, DriveEntriesNameNetworkDrivesByTheirNetworkName) {
+    struct Case {
+        const char* drive;
+        const char* networkName;
+        const char* label;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"c:", "", "", "c:"},
+        {"c:", "", "DATA", "c: [DATA]"},
+        {"z:", "\\\\server\\share", "", "z: [\\\\server\\share]"},
+        {"z:", "\\\\server\\share", "SHARED", "z: [\\\\server\\share]"},
+        {"y:", "", "SHARED", "y: [SHARED]"}, // a network drive whose name cannot be read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveListEntry(c.drive, c.networkName, c.label), c.entry) << c.entry;
+
+    auto f = std::make_unique<FakeFolders>();
+    f->drives = {cases[2].entry, cases[4].entry};
+    for (const std::string& entry : f->drives)
+        f->types[entry] = DRIVE_REMOTE;
+    ui::TreeView& tv = MakeTree(std::move(f)).Tree();
+    EXPECT_EQ(tv.Text(tv.Find("Z:")), "Z: [\\\\server\\share]");
+    EXPECT_EQ(tv.PictureOf(tv.Find("Z:")), TreeFolder::kOptical);
+    EXPECT_EQ(tv.Text(tv.Find("Y:")), "Y: [SHARED]");
+}
+
 TEST(DrivePicture, ByDriveType) {
     const std::pair<UINT, int> cases[] = {{2, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 3}, {5, 3}, {6, 3}};
     for (auto [type, picture] : cases)
