@@ -13,7 +13,6 @@ namespace {
 constexpr ui::Color kOutline = 0x808080;
 constexpr ui::Color kTextBack = 0xCFCFCF;
 constexpr ui::Color kBack = 0xC0C0C0;
-constexpr WORD kKeyUp = 38, kKeyDown = 40;
 
 ui::Shape& Outline(ui::Container& c, const char* name) {
     auto& s = c.Add<ui::Shape>(name);
@@ -54,12 +53,12 @@ ImageCombo::ImageCombo(ui::Container& parent)
     lblTexto.Move(75, 15, 0, 225);
     lblTexto.SetOpaque(true);
     lblTexto.SetBackColor(kTextBack);
-    lblTexto.SetForeColor(0x80000012);
+    lblTexto.SetForeColor(ui::SystemColor(COLOR_BTNTEXT));
     lblTexto.SetHandPointer(true);
     Icono.Move(115, 0, 240, 240);
     Icono.SetHandPointer(true);
     Lista.Move(0, 720, 2000, 2030); // out of sight until the first opening places it
-    Lista.SetColors(kTextBack, 0x80000008);
+    Lista.SetColors(kTextBack, ui::SystemColor(COLOR_WINDOWTEXT));
     Lista.SetColumnWidth(2000);
     Lista.SetImageList(ListaImagenes);
     Lista.SetHandPointer(true);
@@ -156,7 +155,7 @@ void ImageCombo::OnExitFocus() {
 }
 
 void ImageCombo::OnListKeyDown(int16_t keyCode) {
-    if (keyCode != kKeyUp && keyCode != kKeyDown) return;
+    if (keyCode != VK_UP && keyCode != VK_DOWN) return;
     m_KeyNavigation = true;
     m_ItemClicked = true;
 }

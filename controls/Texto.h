@@ -15,7 +15,7 @@ class Texto : public ui::UserControl {
   public:
     static constexpr ui::Color kDefaultBack = 0xF1EFF0;
     static constexpr ui::Color kDefaultFore = 0xF1EFF0; // the same as the background's
-    static constexpr ui::Color kDefaultBorder = 0x80000008;
+    static constexpr ui::Color kDefaultBorder = ui::SystemColor(COLOR_WINDOWTEXT);
 
     explicit Texto(ui::Container& parent);
 

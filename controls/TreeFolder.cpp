@@ -4,6 +4,8 @@
 #include "ui/Error.h"
 #include "ui/MsgBox.h"
 
+#include <winnetwk.h>
+
 #include <algorithm>
 
 namespace controls {
@@ -96,18 +98,27 @@ class PlatformSource : public FolderSource {
     }
 
   private:
-    // "c:" and, for drives that have a volume label, " [LABEL]". Removable and optical drives
-    // are not asked, so that listing the drives never waits for a medium.
+    // Removable and optical drives are not asked for a name, so that listing the drives never
+    // waits for a medium.
     static std::string Entry(const char* root) {
-        std::string entry{static_cast<char>(tolower(static_cast<unsigned char>(root[0]))), ':'};
+        const std::string drive{static_cast<char>(tolower(static_cast<unsigned char>(root[0]))), ':'};
         const UINT type = GetDriveTypeA(root);
-        if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return entry;
+        if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) return drive;
+        return DriveListEntry(drive, type == DRIVE_REMOTE ? NetworkName(drive) : "", VolumeLabel(root));
+    }
+
+    static std::string NetworkName(const std::string& drive) {
+        char name[MAX_PATH + 1] = {};
+        DWORD size = sizeof name;
+        return WNetGetConnectionA(drive.c_str(), name, &size) == NO_ERROR ? name : "";
+    }
+
+    static std::string VolumeLabel(const char* root) {
         char label[MAX_PATH + 1] = {};
         const QuietDriveErrors quiet;
         const BOOL ok =
             GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
-        if (ok && label[0]) entry += std::string(" [") + label + "]";
-        return entry;
+        return ok ? label : "";
     }
 };
 
@@ -123,6 +134,12 @@ std::string AppTitle() {
 
 std::unique_ptr<FolderSource> PlatformFolderSource() {
     return std::make_unique<PlatformSource>();
+}
+
+std::string DriveListEntry(const std::string& drive, const std::string& networkName,
+                           const std::string& label) {
+    const std::string& name = networkName.empty() ? label : networkName;
+    return name.empty() ? drive : drive + " [" + name + "]";
 }
 
 int DrivePicture(UINT driveType) {

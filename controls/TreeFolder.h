@@ -20,8 +20,8 @@ namespace controls {
 class FolderSource {
   public:
     virtual ~FolderSource() = default;
-    // One entry per drive, in the platform's order: "c:", or "c: [LABEL]" when the drive has a
-    // volume label. ui::Error when the drives cannot be listed.
+    // One entry per drive, in the platform's order, as DriveListEntry builds it. ui::Error when
+    // the drives cannot be listed.
     virtual std::vector<std::string> DriveEntries() = 0;
     // GetDriveTypeA's answer for an entry, passed exactly as listed.
     virtual UINT DriveType(const std::string& entry) = 0;
@@ -31,8 +31,8 @@ class FolderSource {
     virtual std::vector<std::string> Subfolders(const std::string& folder) = 0;
 };
 
-// The machine's own drives and folders (GetLogicalDriveStringsA, GetVolumeInformationA,
-// FindFirstFileA).
+// The machine's own drives and folders (GetLogicalDriveStringsA, WNetGetConnectionA,
+// GetVolumeInformationA, FindFirstFileA).
 std::unique_ptr<FolderSource> PlatformFolderSource();
 
 class TreeFolder : public ui::UserControl {
@@ -66,6 +66,11 @@ class TreeFolder : public ui::UserControl {
     std::unique_ptr<FolderSource> source_;
     std::string m_Path;
 };
+
+// A drive's entry in the drive list: the drive ("c:"), then a blank and, in brackets, the
+// network name of a network drive, or else the volume label, when there is one.
+std::string DriveListEntry(const std::string& drive, const std::string& networkName,
+                           const std::string& label);
 
 // The picture of a drive for GetDriveTypeA's answer: 2 (removable) → 1; 1 (no root) or
 // 3 (fixed) → 2; anything else → 3.

@@ -52,6 +52,12 @@ extern SetupConfigRecord SetupConfig;
 // first switch.
 extern int16_t CurrentSection;
 
+// The wizard's pages by number.
+namespace page {
+constexpr int16_t kLanguage = 0, kWelcome = 1, kFolder = 2, kUpdate = 5, kInstallation = 6, kFinished = 7,
+                  kInterrupted = 8;
+} // namespace page
+
 // Reports a caught run-time error in a stop box titled "Error": the message, then
 // "[number] description" on a second line. Silent while SuppressErrors is set.
 void ShowError(const std::string& Message, int32_t Number, const std::string& Description);

@@ -155,7 +155,7 @@ void RunInstallation() {
     if (modMigracion::IsPreviousProductInstalled()) modMigracion::MigratePreviousProduct();
     WriteUninstallEntry(p);
     m.barInstall.Start(false);
-    m.DibujarSeccion(7);
+    m.DibujarSeccion(modDeclarate::page::kFinished);
     modDeclarate::SuppressErrors = false;
 }
 

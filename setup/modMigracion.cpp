@@ -71,7 +71,7 @@ void MigratePreviousProductInto(const std::string& installFolder) {
     std::string predecessor = PredecessorName(modDeclarate::SetupConfig.AppName);
     std::string key = PredecessorUninstallKey(predecessor);
     try {
-        std::optional<std::string> command = modRegistry::RegReadString(key, "UninstallString");
+        std::optional<std::string> command = modRegistry::RegReadText(key, "UninstallString");
         std::optional<std::string> oldFolder = command ? OldFolderFromCommand(*command) : std::nullopt;
         if (!oldFolder) return;
         switch (JudgeOldFolder(InspectOldFolder(*oldFolder), ProtectedFoldersFor(installFolder))) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace modSystem {
 
@@ -26,8 +27,15 @@ void MoveFile(const std::string& Source, const std::string& Dest);
 void MoveDll(const std::string& Source, const std::string& Dest);
 // True when `version` (a major version as decimal text, "" for none) ranks below `other`.
 bool MajorVersionRanksBelow(const std::string& version, const std::string& other);
-// The file's major version as decimal text; "" when it has no version information.
+// The file's major version as decimal text; "" when it has no version information or
+// it cannot be read. Reports nothing.
 std::string GetDllVersion(const std::string& FileName);
+// The file's version information block; empty when it has none or cannot be read.
+std::vector<char> ReadVersionInfo(const std::string& FileName);
+// The major version in a version information block, its high word read as a signed
+// 16-bit number, as decimal text; "" for an empty block or one without fixed file
+// information.
+std::string MajorVersion(const std::vector<char>& info);
 // Lower-case text after the last "."; the whole name when there is none.
 std::string GetExtension(const std::string& FileName);
 // Creates the folder and its missing parents. False after a reported failure.

@@ -58,23 +58,28 @@ void MoveDll(const std::string& Source, const std::string& Dest) {
     }
 }
 
-std::string GetDllVersion(const std::string& FileName) {
-    try {
-        DWORD ignored = 0;
-        DWORD size = GetFileVersionInfoSizeA(FileName.c_str(), &ignored);
-        if (size == 0) return "";
-        std::vector<char> info(size);
-        if (!GetFileVersionInfoA(FileName.c_str(), 0, size, info.data())) RaiseLastError();
-        void* block = nullptr;
-        UINT length = 0;
-        if (VerQueryValueA(info.data(), "\\", &block, &length) != 1 || length < sizeof(VS_FIXEDFILEINFO))
-            return "";
-        auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(block);
-        return std::to_string(static_cast<int16_t>(HIWORD(fixed->dwFileVersionMS)));
-    } catch (const SetupError& e) {
-        ShowError("Dll Version: " + FileName, e.Number(), e.Description());
+std::vector<char> ReadVersionInfo(const std::string& FileName) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(FileName.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<char> info(size);
+    // The file may have changed since its size was read: a failed read is no version.
+    if (!GetFileVersionInfoA(FileName.c_str(), 0, size, info.data())) return {};
+    return info;
+}
+
+std::string MajorVersion(const std::vector<char>& info) {
+    if (info.empty()) return "";
+    void* block = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(info.data(), "\\", &block, &length) != 1 || length < sizeof(VS_FIXEDFILEINFO))
         return "";
-    }
+    auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(block);
+    return std::to_string(static_cast<int16_t>(HIWORD(fixed->dwFileVersionMS)));
+}
+
+std::string GetDllVersion(const std::string& FileName) {
+    return MajorVersion(ReadVersionInfo(FileName));
 }
 
 std::string GetExtension(const std::string& FileName) {

@@ -7,11 +7,6 @@
 
 namespace modSystem {
 
-namespace {
-constexpr int kCsidlAppData = 26;
-constexpr int kCsidlProgramFiles = 38;
-} // namespace
-
 std::string SystemDirectory() {
     // A 32-bit program under WoW64 asks for the 32-bit system folder itself.
     char buffer[512];
@@ -22,11 +17,11 @@ std::string SystemDirectory() {
 }
 
 std::string ProgramFilesDirectory() {
-    return SpecialFolder(kCsidlProgramFiles);
+    return SpecialFolder(CSIDL_PROGRAM_FILES);
 }
 
 std::string AppDataDirectory() {
-    return SpecialFolder(kCsidlAppData);
+    return SpecialFolder(CSIDL_APPDATA);
 }
 
 std::string TempDirectory() {

@@ -75,7 +75,7 @@ void CheckForUpdates() {
         if (m.chkUpdate.Checked()) AskAndDownload();
     } catch (const std::exception&) {
     }
-    m.DibujarSeccion(6);
+    m.DibujarSeccion(modDeclarate::page::kInstallation);
 }
 
 } // namespace modUpdate

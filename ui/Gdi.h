@@ -24,6 +24,10 @@ constexpr int PxToTwips(int px) {
 // Colours are &H00BBGGRR; a value with the high bit set names a system colour by its low byte.
 using Color = uint32_t;
 constexpr Color kSystemColorFlag = 0x80000000u;
+// The colour value that names the system colour `index` (COLOR_BTNFACE and the like).
+constexpr Color SystemColor(int index) {
+    return kSystemColorFlag | static_cast<Color>(index);
+}
 inline COLORREF ToColorRef(Color c) {
     return (c & kSystemColorFlag) ? GetSysColor(static_cast<int>(c & 0xFFu))
                                   : static_cast<COLORREF>(c & 0xFFFFFFu);

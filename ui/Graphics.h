@@ -71,8 +71,8 @@ class Label : public GraphicControl {
 
   private:
     std::string caption_;
-    Color fore_ = 0x80000012; // button text
-    Color back_ = 0x8000000F; // button face
+    Color fore_ = SystemColor(COLOR_BTNTEXT);
+    Color back_ = SystemColor(COLOR_BTNFACE);
     bool opaque_ = true;
     Align align_ = Align::Left;
     bool wrap_ = false;
@@ -110,7 +110,7 @@ class Shape : public GraphicControl {
     void ReadDefinition(const PropertyBag& bag) override;
 
   private:
-    Color border_ = 0x80000008; // window text
+    Color border_ = SystemColor(COLOR_WINDOWTEXT);
 };
 
 } // namespace ui

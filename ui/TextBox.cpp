@@ -68,7 +68,7 @@ LRESULT TextBox::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         KeyPress(key);
         if (key == 0) return 0;
         wp = static_cast<WPARAM>(static_cast<uint16_t>(key));
-    } else if (msg == WM_KEYUP && KeyUp) {
+    } else if ((msg == WM_KEYUP || msg == WM_SYSKEYUP) && KeyUp) { // keys released with Alt, and F10
         auto code = static_cast<int16_t>(wp);
         auto shift = static_cast<int16_t>(ShiftState());
         KeyUp(code, shift);

@@ -14,7 +14,7 @@ class TextBox : public Window {
 
     std::function<void()> Change;                    // content changed (typing or Text)
     std::function<void(int16_t& keyAscii)> KeyPress; // 0 discards the character
-    std::function<void(int16_t& keyCode, int16_t& shift)> KeyUp;
+    std::function<void(int16_t& keyCode, int16_t& shift)> KeyUp; // every key released, system keys too
     std::function<void()> GotFocus;
 
     std::string Text() const;
@@ -38,8 +38,8 @@ class TextBox : public Window {
   private:
     int32_t maxLength_ = 0;
     bool locked_ = false;
-    Color back_ = 0x80000005; // window
-    Color fore_ = 0x80000008; // window text
+    Color back_ = SystemColor(COLOR_WINDOW);
+    Color fore_ = SystemColor(COLOR_WINDOWTEXT);
     Brush brush_;
 };
 

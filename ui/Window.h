@@ -117,7 +117,7 @@ class Container : public Window {
 
     std::vector<std::unique_ptr<Control>> children_;
     GraphicControl* pressed_ = nullptr;
-    Color back_ = 0x8000000F; // button face
+    Color back_ = SystemColor(COLOR_BTNFACE);
     Picture picture_;
     bool seeThrough_ = false;
 };

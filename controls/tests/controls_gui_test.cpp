@@ -278,6 +278,25 @@ TEST_F(TestWindow, TextoTypingRaisesChangeAndKeyPressCanDiscard) {
     EXPECT_EQ(changed, 1);
 }
 
+// A key released while Alt is down reaches the box as a system key and still raises KeyUp.
+TEST_F(TestWindow, TextoKeyUpAlsoForKeysReleasedWithAlt) {
+    auto& t = form.Get<Texto>("txtPath");
+    std::vector<std::pair<int16_t, int16_t>> released;
+    t.KeyUp = [&](int16_t& code, int16_t& shift) { released.emplace_back(code, shift); };
+    ClickAt(ScreenPoint(t, 600, 120));
+    uitest::FocusWindow(form.Hwnd());
+    uitest::RunUnix("xdotool", "keydown alt key b keyup alt"); // b goes up while Alt is held
+    const std::pair<int16_t, int16_t> altB{'B', 4};
+    ASSERT_TRUE(PumpUntil([&] { return std::count(released.begin(), released.end(), altB) == 1; }))
+        << [&] {
+               std::string s;
+               for (auto [c, sh] : released)
+                   s += std::to_string(c) + "/" + std::to_string(sh) + " ";
+               return s;
+           }();
+    EXPECT_EQ(t.Text(), "");
+}
+
 TEST_F(TestWindow, CheckClickSeesOldValueThenFlips) {
     auto& box = form.Get<check>("chkUpdate");
     EXPECT_TRUE(box.Checked()); // stored True

@@ -465,6 +465,23 @@ TEST_F(Host, TextoDefaultsAndWrites) {
     EXPECT_EQ(announced, (std::vector<std::string>{"Text", "BackColor", "Enabled"}));
 }
 
+// Every key released in the inner box raises KeyUp, also one that arrives as a system key.
+TEST_F(Host, TextoKeyUpForEveryKeyReleased) {
+    auto& t = Make<Texto>(4815, 255);
+    std::vector<int16_t> released;
+    t.KeyUp = [&](int16_t& code, int16_t&) { released.push_back(code); };
+    struct Message {
+        UINT msg;
+        WPARAM key;
+    };
+    const Message messages[] = {{WM_KEYDOWN, 'A'},  {WM_KEYUP, 'A'},       {WM_SYSKEYDOWN, 'B'},
+                                {WM_SYSKEYUP, 'B'}, {WM_SYSKEYUP, VK_F10}, {WM_CHAR, 'c'}};
+    const HWND inner = Part<ui::TextBox>(t, "tbTexto").Hwnd();
+    for (const Message& m : messages)
+        SendMessageA(inner, m.msg, m.key, m.msg == WM_KEYUP || m.msg == WM_SYSKEYUP ? 0xC0000001 : 1);
+    EXPECT_EQ(released, (std::vector<int16_t>{'A', 'B', VK_F10}));
+}
+
 TEST_F(Host, TextoLoadsInItsOrder) {
     auto& t = Make<Texto>(4815, 255);
     ui::PropertyBag bag;
@@ -630,6 +647,34 @@ TEST_F(Tree, DrivesBecomeRootNodesWithPlaceholders) {
     EXPECT_EQ(n, nullptr);
     EXPECT_EQ(t.Path(), "");
     EXPECT_EQ(tv.Find("c:"), tv.Find("C:")); // keys ignore case
+}
+
+// A network drive shows its network name, as the drive list has it, in place of a label.
+TEST_F(Tree, DriveEntriesNameNetworkDrivesByTheirNetworkName) {
+    struct Case {
+        const char* drive;
+        const char* networkName;
+        const char* label;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"c:", "", "", "c:"},
+        {"c:", "", "DATA", "c: [DATA]"},
+        {"z:", "\\\\server\\share", "", "z: [\\\\server\\share]"},
+        {"z:", "\\\\server\\share", "SHARED", "z: [\\\\server\\share]"},
+        {"y:", "", "SHARED", "y: [SHARED]"}, // a network drive whose name cannot be read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveListEntry(c.drive, c.networkName, c.label), c.entry) << c.entry;
+
+    auto f = std::make_unique<FakeFolders>();
+    f->drives = {cases[2].entry, cases[4].entry};
+    for (const std::string& entry : f->drives)
+        f->types[entry] = DRIVE_REMOTE;
+    ui::TreeView& tv = MakeTree(std::move(f)).Tree();
+    EXPECT_EQ(tv.Text(tv.Find("Z:")), "Z: [\\\\server\\share]");
+    EXPECT_EQ(tv.PictureOf(tv.Find("Z:")), TreeFolder::kOptical);
+    EXPECT_EQ(tv.Text(tv.Find("Y:")), "Y: [SHARED]");
 }
 
 TEST(DrivePicture, ByDriveType) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 class LibraryRoutinesTest : public ::testing::Test {
@@ -30,6 +33,30 @@ TEST_F(LibraryRoutinesTest, GetDllVersionGivesTheMajorVersionOnly) {
     EXPECT_EQ(modSystem::GetDllVersion(temp / "missing.dll"), "");
     WriteBytes(temp / "text.dll", "not a library");
     EXPECT_EQ(modSystem::GetDllVersion(temp / "text.dll"), "");
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
+// A version block that cannot be read, or holds no fixed file information, gives no
+// version and no report; the major version is the high word read as signed.
+TEST_F(LibraryRoutinesTest, AFailedVersionReadGivesNothingSilently) {
+    const std::vector<char> six = modSystem::ReadVersionInfo(Library("6", "six.dll"));
+    ASSERT_FALSE(six.empty());
+    EXPECT_EQ(modSystem::MajorVersion(six), "6");
+
+    std::vector<char> wrapped = six;
+    const uint32_t signature = VS_FFI_SIGNATURE;
+    auto fixed = std::search(wrapped.begin(), wrapped.end(), reinterpret_cast<const char*>(&signature),
+                             reinterpret_cast<const char*>(&signature) + sizeof signature);
+    ASSERT_NE(fixed, wrapped.end());
+    const size_t majorAt = size_t(fixed - wrapped.begin()) + offsetof(VS_FIXEDFILEINFO, dwFileVersionMS) + 2;
+    wrapped[majorAt] = wrapped[majorAt + 1] = char(0xFF);
+    EXPECT_EQ(modSystem::MajorVersion(wrapped), "-1");
+
+    EXPECT_EQ(modSystem::MajorVersion({}), "");
+    WriteBytes(temp / "text.dll", "not a library");
+    for (const std::string& unreadable :
+         {Library("none", "none.dll"), temp / "missing.dll", temp / "text.dll"})
+        EXPECT_TRUE(modSystem::ReadVersionInfo(unreadable).empty()) << unreadable;
     EXPECT_TRUE(recorder.boxes().empty());
 }
 

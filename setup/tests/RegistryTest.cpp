@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 const std::string kBase = "SOFTWARE\\QvSetupTests-" + std::to_string(GetCurrentProcessId());
@@ -77,34 +80,57 @@ TEST_F(RegistryTest, KeyExistsLooksInThe32BitView) {
     EXPECT_FALSE(modRegistry::RegKeyExists(HKEY_LOCAL_MACHINE, kBase + "\\Missing"));
 }
 
-TEST_F(RegistryTest, ReadStringTellsAMissingValueFromAnEmptyOne) {
+TEST_F(RegistryTest, ReadTextTellsAMissingValueFromAnEmptyOne) {
     modRegistry::RegWriteString(kBase, "Text", "C:\\a b\\x.exe 'P' 'C:\\d'");
     modRegistry::RegWriteString(kBase, "Empty", "");
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Text"), "C:\\a b\\x.exe 'P' 'C:\\d'");
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Empty"), "");
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Missing"), std::nullopt);
-    EXPECT_EQ(modRegistry::RegReadString(kBase + "\\NoKey", "Text"), std::nullopt);
+    EXPECT_EQ(modRegistry::RegReadText(kBase, "Text"), "C:\\a b\\x.exe 'P' 'C:\\d'");
+    EXPECT_EQ(modRegistry::RegReadText(kBase, "Empty"), "");
+    EXPECT_EQ(modRegistry::RegReadText(kBase, "Missing"), std::nullopt);
+    EXPECT_EQ(modRegistry::RegReadText(kBase + "\\NoKey", "Text"), std::nullopt);
 }
 
-TEST_F(RegistryTest, ReadStringTakesTextValuesOnlyAndOnlyFromThe32BitView) {
+// Each type as the shell object's RegRead gives it, taken as text: strings as stored,
+// a number as its signed decimal text; arrays and types it does not read are no text.
+TEST_F(RegistryTest, ReadTextGivesEachTypeAsRegReadDoesAndOnlyFromThe32BitView) {
+    const uint32_t seven = 7, minusOne = 0xFFFFFFFF;
+    const uint64_t wide = 5;
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::string data;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"Text", REG_SZ, std::string("C:\\x.exe 'P' 'C:\\d'\0", 20), "C:\\x.exe 'P' 'C:\\d'"},
+        {"NoNul", REG_SZ, "abc", "abc"},
+        {"InnerNul", REG_SZ, std::string("ab\0cd\0", 6), "ab"},
+        {"Expand", REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9), "%TEMP%\\x"},
+        {"Number", REG_DWORD, std::string(reinterpret_cast<const char*>(&seven), 4), "7"},
+        {"Negative", REG_DWORD, std::string(reinterpret_cast<const char*>(&minusOne), 4), "-1"},
+        {"ShortNumber", REG_DWORD, std::string("\x07\0", 2), std::nullopt},
+        {"Binary", REG_BINARY, "C:\\d", std::nullopt},
+        {"Multi", REG_MULTI_SZ, std::string("C:\\d\0\0", 6), std::nullopt},
+        {"Wide", REG_QWORD, std::string(reinterpret_cast<const char*>(&wide), 8), std::nullopt},
+        {"None", REG_NONE, "C:\\d", std::nullopt},
+    };
     UniqueRegKey key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, nullptr, 0,
                               KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.out(), nullptr),
               ERROR_SUCCESS);
-    DWORD number = 7;
-    RegSetValueExA(key.get(), "Number", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), sizeof number);
-    RegSetValueExA(key.get(), "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%TEMP%\\x"), 9);
-    RegSetValueExA(key.get(), "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3);
+    for (const Case& c : cases)
+        ASSERT_EQ(RegSetValueExA(key.get(), c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                                 static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS)
+            << c.name;
     key.reset();
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBase.c_str(), 0, nullptr, 0,
                               KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.out(), nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key.get(), "Only64", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
 
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Number"), std::nullopt);
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Expand"), "%TEMP%\\x");
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "NoNul"), "abc");
-    EXPECT_EQ(modRegistry::RegReadString(kBase, "Only64"), std::nullopt);
+    for (const Case& c : cases)
+        EXPECT_EQ(modRegistry::RegReadText(kBase, c.name), c.text) << c.name;
+    EXPECT_EQ(modRegistry::RegReadText(kBase, "Only64"), std::nullopt);
 }
 
 TEST_F(RegistryTest, DeleteKeyLeavesAKeyThatHasSubKeys) {

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 using modDeclarate::CurrentSection;
+namespace page = modDeclarate::page;
 using modLanguage::GetText;
 
 namespace {
@@ -75,7 +76,7 @@ ui::Frame* frmMainForm::frmSeccion(int16_t Index) const {
 void frmMainForm::Form_Load() {
     modShapedForm::ShapeForm(*this);
     InitForm();
-    DibujarSeccion(0);
+    DibujarSeccion(page::kLanguage);
 }
 
 // The language list's first selection labels all three windows, so both dialogs exist by
@@ -101,27 +102,27 @@ void frmMainForm::DibujarSeccion(int16_t Index) {
 // Each page's buttons first, then its texts, each fetched now in the current language.
 void frmMainForm::ShowPageTexts(int16_t Index) {
     switch (Index) {
-    case 0:
+    case page::kLanguage:
         Apply(cmdAnterior, Toggle::Off), Apply(cmdSiguiente, Toggle::On);
         WriteTexts({{lblTooltip, "tooltip_next"}, {lblSeccion0, "section_0"}});
         break;
-    case 1:
+    case page::kWelcome:
         Apply(cmdAnterior, Toggle::On), Apply(cmdSiguiente, Toggle::On);
         WriteTexts({{lblTooltip, "tooltip_next"}, {lblSeccion1, "section_1"}, {lblUpdateCheck, "update_check"}});
         break;
-    case 2:
+    case page::kFolder:
         Apply(cmdAnterior, Toggle::On), Apply(cmdSiguiente, Toggle::On);
         WriteTexts({{lblTooltip, "tooltip_next"}, {lblSeccion2, "section_2"}});
         cmdRuta.SetText(GetText("button_path"));
         break;
-    case 5:
+    case page::kUpdate:
         Apply(cmdAnterior, Toggle::Off), Apply(cmdSiguiente, Toggle::Off), Apply(cmdSalir, Toggle::Off);
         break;
-    case 6:
+    case page::kInstallation:
         Apply(cmdAnterior, Toggle::Off), Apply(cmdSiguiente, Toggle::Off), Apply(cmdSalir, Toggle::Off);
         WriteTexts({{lblSeccion6, "section_6"}});
         break;
-    case 7:
+    case page::kFinished:
         Apply(cmdAnterior, Toggle::Off), Apply(cmdSiguiente, Toggle::Off), Apply(cmdSalir, Toggle::On);
         WriteTexts({{lblSeccion7, "section_7"},
                     {lblTooltip, "tooltip_finish"},
@@ -131,7 +132,7 @@ void frmMainForm::ShowPageTexts(int16_t Index) {
                     {lblRun, "run_application"}});
         cmdSalir.SetText(GetText("button_finish"));
         break;
-    case 8:
+    case page::kInterrupted:
         Apply(cmdAnterior, Toggle::Off), Apply(cmdSiguiente, Toggle::Off), Apply(cmdSalir, Toggle::On);
         cmdSalir.SetText(GetText("button_finish"));
         WriteTexts({{lblSeccion8, "section_8"}, {lblTooltip, "tooltip_finish"}});
@@ -143,29 +144,35 @@ void frmMainForm::ShowPageTexts(int16_t Index) {
 
 // Page 5's step ends by showing page 6, whose step ends by showing page 7.
 void frmMainForm::RunPageStep(int16_t Index) {
-    if (Index == 5) modUpdate::CheckForUpdates();
-    if (Index == 6) modInstalacion::RunInstallation();
+    if (Index == page::kUpdate) modUpdate::CheckForUpdates();
+    if (Index == page::kInstallation) modInstalacion::RunInstallation();
 }
 
 void frmMainForm::cmdSiguiente_Click() {
     switch (CurrentSection) {
-    case 0: DibujarSeccion(1); break;
-    case 1: DibujarSeccion(2); break;
-    case 2: DibujarSeccion(5); break;
+    case page::kLanguage:
+        DibujarSeccion(page::kWelcome);
+        break;
+    case page::kWelcome:
+        DibujarSeccion(page::kFolder);
+        break;
+    case page::kFolder:
+        DibujarSeccion(page::kUpdate);
+        break;
     default: break;
     }
 }
 
 void frmMainForm::cmdAnterior_Click() {
-    if (CurrentSection != 0) DibujarSeccion(int16_t(CurrentSection - 1));
+    if (CurrentSection != page::kLanguage) DibujarSeccion(int16_t(CurrentSection - 1));
 }
 
 void frmMainForm::cmdSalir_Click() {
-    if (CurrentSection == 7) modFinalizacion::CreateShortcutsAndRun();
-    if (CurrentSection < 5) {
+    if (CurrentSection == page::kFinished) modFinalizacion::CreateShortcutsAndRun();
+    if (CurrentSection < page::kUpdate) {
         frmDialog().lblText.SetCaption(GetText("close_dialog"));
         frmDialog().ShowModal(this);
-        if (frmDialog().result == IDYES) DibujarSeccion(8);
+        if (frmDialog().result == IDYES) DibujarSeccion(page::kInterrupted);
         return;
     }
     UnloadAll();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FormBinding.h"
+#include "modDeclarate.h"
 
 #include "controls/Barra.h"
 #include "controls/Boton.h"
@@ -72,7 +73,10 @@ class frmMainForm : public forms::DefinedForm {
     ui::Frame* frmSeccion(int16_t Index) const;
 
   private:
-    static constexpr std::array<int16_t, 7> kPages = {0, 1, 2, 5, 6, 7, 8};
+    static constexpr std::array<int16_t, 7> kPages = {
+        modDeclarate::page::kLanguage,   modDeclarate::page::kWelcome,      modDeclarate::page::kFolder,
+        modDeclarate::page::kUpdate,     modDeclarate::page::kInstallation, modDeclarate::page::kFinished,
+        modDeclarate::page::kInterrupted};
 
     void InitForm();
     void ShowPageTexts(int16_t Index);

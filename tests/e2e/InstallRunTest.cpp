@@ -132,7 +132,8 @@ TEST_F(InstallRun, InstalledTwiceIntoOneFolderTheLogHoldsEachShortcutTwice) {
 }
 
 // The predecessor as a machine would hold it: its uninstall entry, its folder with data
-// files (and one in a sub-folder), its Start-menu folder and its two shortcuts.
+// files (one of them a settings file of the name the installation writes, and one in a
+// sub-folder), its Start-menu folder and its two shortcuts.
 struct Predecessor {
     std::string folder = SpecialFolder(CSIDL_PROGRAM_FILES) + "Custovel .Net\\";
     std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Custovel .Net";
@@ -143,7 +144,8 @@ struct Predecessor {
     void Prepare() const {
         CreateFolders(folder + "Old\\");
         CreateFolders(startMenu);
-        for (const char* file : {"DATA.MDB", "setup.ini", "x.cop", "readme.txt", "Old\\data.mdb"})
+        for (const char* file :
+             {"DATA.MDB", "setup.ini", "x.cop", "DefaultSettings.ini", "readme.txt", "Old\\data.mdb"})
             WriteBytes(folder + file, std::string("old ") + file);
         WriteBytes(startMenu + "Custovel .Net.lnk", "link");
         WriteBytes(desktopLink, "link");
@@ -157,7 +159,8 @@ TEST_F(InstallRun, APredecessorHandsOverItsDataFilesAndGoesWithItsShortcutsAndEn
     const Predecessor old;
     old.Prepare();
     InstallWithDefaults();
-    for (const char* file : {"DATA.MDB", "setup.ini", "x.cop"})
+    // the predecessor's settings file replaces the one the installation wrote
+    for (const char* file : {"DATA.MDB", "setup.ini", "x.cop", "DefaultSettings.ini"})
         EXPECT_EQ(ReadBytes(DefaultFolder() + file), std::string("old ") + file) << file;
     EXPECT_FALSE(FileExists(DefaultFolder() + "readme.txt"));
     EXPECT_FALSE(FileExists(DefaultFolder() + "data.mdb") && ReadBytes(DefaultFolder() + "data.mdb") == "old Old\\data.mdb");

@@ -164,6 +164,46 @@ TEST_F(MigrationTest, WithoutTheOldFolderOnlyTheEntryGoes) {
     }
 }
 
+// The command is taken as the shell object's RegRead gives it as text: a REG_EXPAND_SZ
+// command counts like a REG_SZ one; a number gives a folder that is no full path, and
+// the types read as arrays give no command. Nothing is touched then, and the entry stays.
+TEST_F(MigrationTest, TheCommandIsReadAsRegReadGivesIt) {
+    const std::string command = UninstallCommand(kCustovel, old);
+    const uint32_t seven = 7;
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string data;
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"number", REG_DWORD, std::string(reinterpret_cast<const char*>(&seven), 4), false},
+        {"binary", REG_BINARY, command, false},
+        {"string list", REG_MULTI_SZ, command + std::string(2, '\0'), false},
+        {"expandable string", REG_EXPAND_SZ, command + '\0', true}, // last: it takes the folder over
+    };
+    WriteBytes(old + "\\data.mdb", "d");
+    for (const Case& c : cases) {
+        InstallPredecessor(kCustovel, "");
+        UniqueRegKey key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKey(kCustovel).c_str(), 0,
+                                KEY_SET_VALUE | KEY_WOW64_32KEY, key.out()),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key.get(), "UninstallString", 0, c.type,
+                                 reinterpret_cast<const BYTE*>(c.data.data()), DWORD(c.data.size())),
+                  ERROR_SUCCESS);
+        key.reset();
+
+        modMigracion::MigratePreviousProductInto(install);
+
+        EXPECT_EQ(FileNames(install).size(), c.takenOver ? 1u : 0u) << c.what;
+        EXPECT_EQ(fso::FolderExists(old), !c.takenOver) << c.what;
+        EXPECT_EQ(Shortcuts(kCustovel), c.takenOver ? "" : "SDQ") << c.what;
+        EXPECT_EQ(KeyExists(kCustovel), !c.takenOver) << c.what;
+    }
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
 TEST_F(MigrationTest, AReadOnlyQuickLaunchShortcutStopsBeforeTheEntry) {
     WriteBytes(old + "\\data.mdb", "d");
     InstallPredecessor(kCustovel, UninstallCommand(kCustovel, old));
