@@ -27,8 +27,16 @@ void ReadModemAnswer(ReaderThread* self) {
     int32_t kind = s->modemCommandKind.load();
     if (kind == kModemAttention) self->modemTimeoutMs = kModemAttentionReadMs;
     if (kind == kModemDial) self->modemTimeoutMs = kModemDialReadMs;
+    // As before a packet read: marked first, then the stop looked at, so that
+    // a stop that comes later repeats its interrupt until this read is left.
+    self->state.store(kReaderInModemRead);
+    if (Stopping(s)) {
+        self->state.store(kReaderIdle);
+        return;
+    }
     int32_t got = s->transportReadFromModem(s->transportHandle, reinterpret_cast<char*>(self->buffer),
                                             s->modemCommandLength.load(), int32_t(self->modemTimeoutMs));
+    self->state.store(kReaderIdle);
     if (got == 0) return;
     // readEvent first: a late reset must not cancel the next command's read.
     os::EventReset(s->readEvent);
@@ -178,7 +186,10 @@ void StopReaders(CommSession* s) {
     if (s->stopEvent) os::EventSet(s->stopEvent);
     if (s->readerThread) {
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) InterruptRead(s, kStopInterruptMs);
+        if (s->transportTerminalRead) {
+            InterruptRead(s, kStopInterruptMs);
+            InterruptModemRead(s, s->readerThread, kStopInterruptMs);
+        }
         os::ThreadJoin(s->readerThread->thread);
         FreeReader(s->readerThread);
         s->readerThread = nullptr;

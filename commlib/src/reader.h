@@ -18,10 +18,11 @@
 namespace qelvan {
 
 enum ReaderState : int {
-    kReaderIdle = 0,    // not inside VARNEL_READ
-    kReaderInRead = 1,  // inside VARNEL_READ
-    kReaderRetired = 2, // replaced while inside VARNEL_READ: must do nothing more
-    kReaderStandby = 3, // started as a successor: must wait until it takes over
+    kReaderIdle = 0,        // not inside VARNEL_READ
+    kReaderInRead = 1,      // inside VARNEL_READ
+    kReaderRetired = 2,     // replaced while inside VARNEL_READ: must do nothing more
+    kReaderStandby = 3,     // started as a successor: must wait until it takes over
+    kReaderInModemRead = 4, // inside VARNEL_READFROMMODEM (idleEvent is left alone)
 };
 
 struct ReaderThread {
@@ -43,8 +44,8 @@ bool StartReader(CommSession* s);
 // up (its buffer or its thread): the old one then stays the session's reader.
 void ReplaceStuckReader(CommSession* s);
 
-// Sets stopEvent, interrupts the reader's read until it has left it (for up
-// to 6000 ms, see reader_interrupt.h) and waits for every reader of the
+// Sets stopEvent, interrupts the reader's read, packet or modem, until it has
+// left it (for up to 6000 ms, see reader_interrupt.h) and waits for every reader of the
 // session, replaced ones included, to end; frees the buffers of replaced readers.
 void StopReaders(CommSession* s);
 

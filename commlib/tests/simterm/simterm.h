@@ -119,7 +119,7 @@ SIMTERM_API void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t sta
  * packet arrived just as it was interrupted. Counted in stalledReads. */
 SIMTERM_API void SIMTERM_CALL simterm_hold_next_read(SimTerm* term, const void* packet, int32_t length);
 
-/* VARNEL_READ becomes pending (interruptible) only delayMs after it is called,
+/* VARNEL_READ and VARNEL_READFROMMODEM become pending (interruptible) only delayMs after they are called,
  * as with a transport that first has to set its read up: a VARNEL_TERMINALREAD
  * in that time is lost. 0, the default: pending at once. */
 SIMTERM_API void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs);
@@ -150,8 +150,8 @@ typedef struct SimCounters {
     intptr_t p2, p3;
     int32_t stalledReads;  /* reads that began stalled (simterm_stall_next_read, _hold_next_read) */
     int32_t readsReturned; /* VARNEL_READ calls that have returned (reads - readsReturned are running) */
-    int32_t readsOutlastingInterrupt; /* reads that ran out their time-out although a
-                                         VARNEL_TERMINALREAD came while they ran */
+    int32_t readsOutlastingInterrupt; /* reads (packet or modem) that ran out their time-out
+                                         although a VARNEL_TERMINALREAD came while they ran */
 } SimCounters;
 SIMTERM_API SimCounters SIMTERM_CALL simterm_counters(SimTerm* term);
 

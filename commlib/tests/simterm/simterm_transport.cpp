@@ -56,11 +56,12 @@ int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buf
     return n;
 }
 
-// A read from the packet queue. It becomes pending readPendingDelayMs after the
-// call: an interruption before then passes it by, and unless another one comes
-// the read runs on to its time-out (counted in readsOutlastingInterrupt).
-int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity,
-                   int32_t timeoutMs) {
+// A read of a due-ordered queue (packets or modem answers). It becomes pending
+// readPendingDelayMs after the call: an interruption before then passes it by,
+// and unless another one comes the read runs on to its time-out (counted in
+// readsOutlastingInterrupt). True when the queue's head is due.
+template <typename Queue>
+bool ReadWhenDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue, int32_t timeoutMs) {
     const auto deadline = DeadlineAfter(timeoutMs);
     const uint64_t calledAt = term->interruptGeneration;
     if (term->readPendingDelayMs > 0) {
@@ -70,15 +71,21 @@ int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buff
         std::this_thread::sleep_until(pendingAt);
         lock.lock();
     }
-    switch (WaitForDue(term, lock, term->queue, term->interruptGeneration, deadline)) {
+    switch (WaitForDue(term, lock, queue, term->interruptGeneration, deadline)) {
     case Waited::Due:
-        break;
+        return true;
     case Waited::Interrupted:
-        return 0;
+        return false;
     case Waited::TimedOut:
         if (term->interruptGeneration != calledAt) term->counters.readsOutlastingInterrupt++;
-        return 0;
+        return false;
     }
+    return false;
+}
+
+int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity,
+                   int32_t timeoutMs) {
+    if (!ReadWhenDue(term, lock, term->queue, timeoutMs)) return 0;
     simterm::Outgoing out = term->queue.Pop();
     int32_t n = simterm::Deliver(out, buffer, capacity);
     term->spare.push_back(std::move(out.bytes));
@@ -198,9 +205,7 @@ int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buff
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemReads++;
-    if (WaitForDue(term, lock, term->modemQueue, term->interruptGeneration, DeadlineAfter(timeoutMs)) !=
-        Waited::Due)
-        return 0;
+    if (!ReadWhenDue(term, lock, term->modemQueue, timeoutMs)) return 0;
     std::string text = std::move(term->modemQueue.front().text);
     term->modemQueue.pop_front();
     size_t n = std::min<size_t>(text.size(), 1023);
