@@ -50,9 +50,9 @@
  * Authentication
  *   When the terminal answers the connect with 2005, the session authenticates
  *   with an answer derived from authKey, the session id that the terminal
- *   assigned and the terminals' four fixed byte values (kAuthByte0..3 =
- *   0x3C, 0xA5, 0x69, 0xD2, see src/auth.h); a terminal that does not ask
- *   ignores authKey.
+ *   assigned and four fixed byte values that the terminals check, set when
+ *   the library is built (QV_AUTH_BYTE_0..3, by default 0x3C, 0xA5, 0x69,
+ *   0xD2; see src/auth.h); a terminal that does not ask ignores authKey.
  *
  * Received packets
  *   A packet whose checksum is wrong, or that is shorter than its 8-byte
