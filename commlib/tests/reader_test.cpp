@@ -44,6 +44,23 @@ bool WaitUntilReading(Terminal& t) {
     return false;
 }
 
+// The reader's next read stalls for 6500 ms, longer than an exchange with
+// time-out 0 waits for it to leave its read (5000 ms), then returns an event.
+testing::AssertionResult StallReaderWithEvent(Terminal& t, uint16_t code, uint16_t number) {
+    uint8_t event[8];
+    qelvan::BuildPacket(event, sizeof event, 500, code, number, nullptr, 0);
+    simterm_stall_next_read(t.get(), 6500, event, sizeof event);
+    if (WaitForStalledRead(t)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the reader did not enter the stalled read";
+}
+
+std::vector<int32_t> EventCodes(EventLog& log) {
+    std::vector<int32_t> codes;
+    for (const auto& e : log.Events())
+        codes.push_back(e.code);
+    return codes;
+}
+
 } // namespace
 
 // Each round starts with the reader inside a read that is not pending yet, so
@@ -146,10 +163,7 @@ TEST(Reader, StuckReaderIsReplacedAndItsLateReadChangesNothing) {
     EventLog log;
     Session s(OpenThreaded(t, log));
     ASSERT_TRUE(s);
-    uint8_t event[8];
-    qelvan::BuildPacket(event, sizeof event, 500, 3, 62001, nullptr, 0);
-    simterm_stall_next_read(t.get(), 6500, event, sizeof event);
-    ASSERT_TRUE(WaitForStalledRead(t)) << "the reader enters the stalled read";
+    ASSERT_TRUE(StallReaderWithEvent(t, 3, 62001));
 
     uint16_t word = kCommand;
     EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 0), 0) << "a new reader takes the reply";
@@ -174,10 +188,7 @@ TEST(Reader, StuckReaderStaysWhenItsReplacementCannotStart) {
     EventLog log;
     Session s(OpenThreaded(t, log));
     ASSERT_TRUE(s);
-    uint8_t event[8];
-    qelvan::BuildPacket(event, sizeof event, 500, 3, 0, nullptr, 0);
-    simterm_stall_next_read(t.get(), 6500, event, sizeof event);
-    ASSERT_TRUE(WaitForStalledRead(t)) << "the reader enters the stalled read";
+    ASSERT_TRUE(StallReaderWithEvent(t, 3, 0));
 
     qelvan::os::RefuseThreadStarts(1);
     uint16_t word = kCommand;
@@ -187,10 +198,7 @@ TEST(Reader, StuckReaderStaysWhenItsReplacementCannotStart) {
     EXPECT_EQ(word, 2000);
     simterm_queue_event(t.get(), 4, 0, nullptr, 0, 0);
     EXPECT_TRUE(log.WaitFor(2));
-    std::vector<int32_t> codes;
-    for (const auto& e : log.Events())
-        codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(EventCodes(log), (std::vector<int32_t>{3, 4}));
     word = kCommand;
     EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000), 0);
     EXPECT_EQ(word, 2000);
@@ -240,9 +248,6 @@ TEST(Reader, PacketHeldAtTheGateIsNotConfusedWithChunksReadMeanwhile) {
 
         simterm_queue_event(t.get(), kLaterEvent, 0, nullptr, 0, 0);
         EXPECT_TRUE(log.WaitFor(1)) << c.what << ": the reader reads on";
-        std::vector<int32_t> codes;
-        for (const auto& e : log.Events())
-            codes.push_back(e.code);
-        EXPECT_EQ(codes, std::vector<int32_t>{kLaterEvent}) << c.what;
+        EXPECT_EQ(EventCodes(log), std::vector<int32_t>{kLaterEvent}) << c.what;
     }
 }
