@@ -71,7 +71,11 @@
  *   pending ends nothing. A reader still inside VARNEL_READ the reply time-out
  *   + 5000 ms after the first call is replaced; the replaced one, when its
  *   read returns, delivers, acknowledges and hands over nothing, and
- *   QELVAN_CLOSE waits for it before it closes the transport.
+ *   QELVAN_CLOSE waits for it before it closes the transport. When no new
+ *   reader thread can be started, the stuck one stays. Closing also repeats
+ *   the call while the reader is inside VARNEL_READFROMMODEM. A packet that
+ *   the reader read just before a chunked read held it is dropped once the
+ *   chunked read has read into the receive buffer, which held that packet.
  */
 #ifndef QELVANLINK_H
 #define QELVANLINK_H
