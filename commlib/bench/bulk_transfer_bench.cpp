@@ -6,7 +6,7 @@
 // the library (exchange, reader hand-off, direct reads, checksums, copies,
 // decompression), not the terminal's preparation or the protocol's waits for
 // silence.
-#include "buffered_reads.h"
+#include "buffered_table_reads.h"
 #include "bulk_description.h"
 #include "bulk_quick_link.h"
 #include "download.h"

@@ -1,8 +1,8 @@
 // Fuzz target: one bulk transfer per input, its parameters and every answer of
 // the terminal taken from the input. Output buffers are exactly the size the
 // caller declares, so AddressSanitizer sees any byte written past them.
-#include "buffer_reads.h"
-#include "buffered_reads.h"
+#include "memory_block_reads.h"
+#include "buffered_table_reads.h"
 #include "download.h"
 #include "fuzz_link.h"
 #include "lzo_decompress.h"

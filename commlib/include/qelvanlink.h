@@ -50,9 +50,9 @@
  * Authentication
  *   When the terminal answers the connect with 2005, the session authenticates
  *   with an answer derived from authKey, the session id that the terminal
- *   assigned and the terminals' four fixed byte values (kAuthByte0..3 =
- *   0x3C, 0xA5, 0x69, 0xD2, see src/auth.h); a terminal that does not ask
- *   ignores authKey.
+ *   assigned and four fixed byte values that the terminals check, set when
+ *   the library is built (QV_AUTH_BYTE_0..3, by default 0x3C, 0xA5, 0x69,
+ *   0xD2; see src/auth.h); a terminal that does not ask ignores authKey.
  *
  * Received packets
  *   A packet whose checksum is wrong, or that is shorter than its 8-byte
@@ -71,7 +71,11 @@
  *   pending ends nothing. A reader still inside VARNEL_READ the reply time-out
  *   + 5000 ms after the first call is replaced; the replaced one, when its
  *   read returns, delivers, acknowledges and hands over nothing, and
- *   QELVAN_CLOSE waits for it before it closes the transport.
+ *   QELVAN_CLOSE waits for it before it closes the transport. When no new
+ *   reader thread can be started, the stuck one stays. Closing also repeats
+ *   the call while the reader is inside VARNEL_READFROMMODEM. A packet that
+ *   the reader read just before a chunked read held it is dropped once the
+ *   chunked read has read into the receive buffer, which held that packet.
  */
 #ifndef QELVANLINK_H
 #define QELVANLINK_H

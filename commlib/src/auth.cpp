@@ -12,10 +12,8 @@ uint32_t ReverseBits32(uint32_t v) {
     return v >> 16 | v << 16;
 }
 
-uint32_t MakeAuthAnswerWithTick(uint32_t authKey, uint16_t sessionId, uint8_t tick) {
-    constexpr uint32_t kFixed = uint32_t(kAuthByte0) | uint32_t(kAuthByte1) << 8 | uint32_t(kAuthByte2) << 16 |
-                                uint32_t(kAuthByte3) << 24;
-    uint32_t v = (ReverseBits32(authKey) + sessionId) ^ kFixed;
+uint32_t MakeAuthAnswerWithTick(uint32_t authKey, uint16_t sessionId, uint8_t tick, uint32_t fixed) {
+    uint32_t v = (ReverseBits32(authKey) + sessionId) ^ fixed;
     v = v >> 16 | v << 16;
     uint32_t t = tick;
     v ^= t | t << 8 | t << 24;

@@ -54,7 +54,10 @@ bool ChunkLedger::Matches(const ChunkAnnouncement& a) const {
 }
 
 void ChunkLedger::Announce(const ChunkAnnouncement& a) {
-    if (Matches(a)) return;
+    if (!Matches(a)) Forget();
+}
+
+void ChunkLedger::Forget() {
     rememberedTotal_ = 0;
     rememberedChunkSize_ = 0;
     std::memset(flags_, 0, sizeof flags_);

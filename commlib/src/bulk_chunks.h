@@ -51,6 +51,10 @@ class ChunkLedger {
     // forgets every flag, since flag i then stands for other bytes.
     void Announce(const ChunkAnnouncement& a);
 
+    // An announcement that cannot be tracked: it differs from any remembered
+    // one (or is too short to tell), so every flag is forgotten.
+    void Forget();
+
     // Merges an attempt's own flags when its total is the remembered one (or
     // none is remembered). Returns true when the ledger then holds every chunk;
     // otherwise the total is remembered.

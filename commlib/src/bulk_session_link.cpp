@@ -38,6 +38,7 @@ void SessionLink::HoldForDirectReads() {
 
 int32_t SessionLink::ReadPacket(int32_t capacity, int32_t timeoutMs) {
     HoldForDirectReads();
+    s_->directReads.fetch_add(1); // a packet the held reader still keeps is lost now
     return ReadTransport(capacity, timeoutMs);
 }
 

@@ -139,10 +139,14 @@ Outcome TakeAnnounced(BulkLink& link, const DownloadRequest& request, const uint
                       ChunkLedger& ledger, uint16_t number) {
     ChunkAnnouncement a;
     const int32_t dataLength = std::min(link.replyDataLength(), kReplyCapacity);
-    if (!ParseAnnouncement(area, dataLength, &a) || a.total > request.writeLimit)
+    // The ledger hears of every announcement before its size is judged, so that
+    // flags of an earlier one never count for a later attempt.
+    if (!ParseAnnouncement(area, dataLength, &a)) {
+        ledger.Forget();
         return {sentinel::kChunkedReadFailed, 0};
+    }
     ledger.Announce(a);
-    if (request.capacity < a.total) return {sentinel::kChunkedReadFailed, 0};
+    if (request.capacity < a.total || a.total > request.writeLimit) return {sentinel::kChunkedReadFailed, 0};
     ChunkReception reception(link, request, a, ledger, number);
     return reception.Run();
 }

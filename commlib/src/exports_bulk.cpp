@@ -3,8 +3,8 @@
 // failure result, never a dereference.
 #include "qelvanlink.h"
 
-#include "buffer_reads.h"
-#include "buffered_reads.h"
+#include "memory_block_reads.h"
+#include "buffered_table_reads.h"
 #include "bulk_session_link.h"
 #include "download.h"
 #include "packet.h"
@@ -72,7 +72,7 @@ QELVAN_API int32_t QELVAN_CALL QELVAN_READDATA1(void* session, uint16_t* command
 
 QELVAN_API int32_t QELVAN_CALL QELVAN_READMEMORY(void* session, int32_t commandCode, int32_t offset,
                                                  int32_t length, int32_t maxChunk, int32_t tries, void* out) {
-    if (session == nullptr) return -2;
+    if (session == nullptr) return memory_read_failure::kEnded;
     SessionLink link(Session(session));
     return ReadMemory(link, commandCode, offset, length, maxChunk, tries, Bytes(out));
 }

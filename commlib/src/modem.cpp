@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kModemIdleExtraMs = 5000;
 
-uint32_t AnswerWaitMs(int32_t kind) { return kind == kModemDial ? 30000 : 3000; }
+uint32_t AnswerWaitMs(int32_t kind) {
+    return kind == kModemDial ? 30000 : 3000;
+}
 
 // The answer text in the receive buffer, cut at its end so that a transport
 // that forgot the NUL cannot lead the scan past the buffer.
@@ -32,17 +34,29 @@ bool AnswerBeginsWith(CommSession* s, const char* word) {
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity) {
     int n;
     switch (kind) {
-    case kModemAttention: n = std::snprintf(out, capacity, "AT\r"); break;
-    case kModemDial: n = std::snprintf(out, capacity, "ATD%s\r", phoneNumber); break;
-    case kModemEscape: n = std::snprintf(out, capacity, "+++\r"); break;
-    case kModemHangUp: n = std::snprintf(out, capacity, "+++ATH\r"); break;
-    default: n = std::snprintf(out, capacity, "ATH\r"); break;
+    case kModemAttention:
+        n = std::snprintf(out, capacity, "AT\r");
+        break;
+    case kModemDial:
+        n = std::snprintf(out, capacity, "ATD%s\r", phoneNumber);
+        break;
+    case kModemEscape:
+        n = std::snprintf(out, capacity, "+++\r");
+        break;
+    case kModemHangUp:
+        n = std::snprintf(out, capacity, "+++ATH\r");
+        break;
+    default:
+        n = std::snprintf(out, capacity, "ATH\r");
+        break;
     }
     return std::clamp<int32_t>(n, 0, int32_t(capacity) - 1);
 }
 
 int32_t SendModemCommand(CommSession* s, int32_t kind) {
     char text[kPhoneNumberSize + 8];
+    // The length of the text as sent, without a NUL: with a 19-digit number the
+    // dial text "ATD" + number + CR has 23 characters.
     int32_t length = ModemCommandText(kind, s->phoneNumber, text, sizeof text);
     s->modemCommandKind.store(kind);
     s->modemCommandLength.store(length);

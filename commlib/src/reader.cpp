@@ -12,34 +12,55 @@ namespace qelvan {
 
 namespace {
 
-constexpr uint32_t kReadSliceMs = 200;      // wait slice for readEvent
+constexpr uint32_t kReadSliceMs = 200; // wait slice for readEvent
 constexpr int32_t kReaderReadTimeoutMs = 1000;
 constexpr int32_t kModemAttentionReadMs = 1000;
 constexpr int32_t kModemDialReadMs = 30000;
 constexpr uint32_t kStopInterruptMs = 6000; // a read still running then is stuck: joining waits it out
 
-bool ModemBranch(CommSession* s) { return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0'; }
+bool ModemBranch(CommSession* s) {
+    return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0';
+}
 
 void ReadModemAnswer(ReaderThread* self) {
     CommSession* s = self->session;
     int32_t kind = s->modemCommandKind.load();
     if (kind == kModemAttention) self->modemTimeoutMs = kModemAttentionReadMs;
     if (kind == kModemDial) self->modemTimeoutMs = kModemDialReadMs;
+    // As before a packet read: marked first, then the stop looked at, so that
+    // a stop that comes later repeats its interrupt until this read is left.
+    self->state.store(kReaderInModemRead);
+    if (Stopping(s)) {
+        self->state.store(kReaderIdle);
+        return;
+    }
     int32_t got = s->transportReadFromModem(s->transportHandle, reinterpret_cast<char*>(self->buffer),
                                             s->modemCommandLength.load(), int32_t(self->modemTimeoutMs));
+    self->state.store(kReaderIdle);
     if (got == 0) return;
     // readEvent first: a late reset must not cancel the next command's read.
     os::EventReset(s->readEvent);
     os::EventSet(s->replyEvent);
 }
 
-void HandlePacket(CommSession* s, uint8_t* packet, int32_t n) {
-    if (!VerifyPacket(packet, size_t(n))) return; // also drops anything shorter than a header
+// A packet that waited at the gate may be gone: a transfer that held the
+// reader meanwhile read into the same buffer. That is judged inside the gate,
+// so that no hold can begin between the look and the packet's use; an event's
+// delivery then runs outside it, as the callback may take long.
+void HandlePacket(ReaderThread* self, int32_t n, uint32_t directReadsBefore) {
+    CommSession* s = self->session;
+    uint8_t* packet = self->buffer;
+    if (!EnterHandOver(s)) return;
+    // VerifyPacket also drops anything shorter than a header.
+    if (s->directReads.load() != directReadsBefore || !VerifyPacket(packet, size_t(n))) {
+        LeaveHandOver(s);
+        return;
+    }
     if (ReadHeader(packet).command == kDeviceEvent) {
+        LeaveHandOver(s);
         HandleDeviceEvent(s, packet, n, true);
         return;
     }
-    if (!EnterHandOver(s)) return;
     TakeReply(s, packet, n, true);
     LeaveHandOver(s);
 }
@@ -57,6 +78,7 @@ bool LeaveRead(ReaderThread* self) {
 bool ReadOnePacket(ReaderThread* self) {
     CommSession* s = self->session;
     if (!WaitWhilePaused(s)) return false;
+    const uint32_t directReadsBefore = s->directReads.load();
     os::EventReset(s->idleEvent);
     self->state.store(kReaderInRead);
     // A stop or pause that came in just now may already have made its
@@ -73,13 +95,23 @@ bool ReadOnePacket(ReaderThread* self) {
     if (Stopping(s)) return false;
     if (n <= 0 || n > s->recvBufferSize) return true; // nothing, or a transport that overran the buffer
     if (!WaitWhilePaused(s)) return false;
-    HandlePacket(s, self->buffer, n);
+    HandlePacket(self, n, directReadsBefore);
     return true;
+}
+
+// A successor waits until its predecessor is retired (it then takes over) or
+// stays (it then ends). That takes microseconds, hence the short sleeps.
+bool AwaitTakeOver(ReaderThread* self) {
+    int state;
+    while ((state = self->state.load()) == kReaderStandby)
+        os::SleepMs(1);
+    return state != kReaderRetired;
 }
 
 uint32_t ReaderThreadProc(void* arg) {
     auto* self = static_cast<ReaderThread*>(arg);
     CommSession* s = self->session;
+    if (!AwaitTakeOver(self)) return 0;
     while (!Stopping(s)) {
         if (os::EventWait(s->readEvent, kReadSliceMs) != os::Wait::Ok) continue;
         if (Stopping(s)) break;
@@ -92,11 +124,12 @@ uint32_t ReaderThreadProc(void* arg) {
     return 0;
 }
 
-ReaderThread* LaunchReader(CommSession* s, uint8_t* buffer) {
+ReaderThread* LaunchReader(CommSession* s, uint8_t* buffer, int state) {
     auto* reader = new (std::nothrow) ReaderThread;
     if (reader == nullptr) return nullptr;
     reader->session = s;
     reader->buffer = buffer;
+    reader->state.store(state);
     reader->thread = os::ThreadStart(ReaderThreadProc, reader);
     if (reader->thread == nullptr) {
         delete reader;
@@ -113,7 +146,7 @@ void FreeReader(ReaderThread* reader) {
 } // namespace
 
 bool StartReader(CommSession* s) {
-    s->readerThread = LaunchReader(s, s->recvBuffer);
+    s->readerThread = LaunchReader(s, s->recvBuffer, kReaderIdle);
     return s->readerThread != nullptr;
 }
 
@@ -122,9 +155,18 @@ void ReplaceStuckReader(CommSession* s) {
     if (old == nullptr) return;
     auto* buffer = new (std::nothrow) uint8_t[size_t(s->recvBufferSize)];
     if (buffer == nullptr) return;
+    ReaderThread* successor = LaunchReader(s, buffer, kReaderStandby);
+    if (successor == nullptr) {
+        delete[] buffer; // the stuck reader stays: its read may still return
+        return;
+    }
+    successor->ownsBuffer = true; // until it takes over
     int expected = kReaderInRead;
     if (!old->state.compare_exchange_strong(expected, kReaderRetired)) {
-        delete[] buffer; // it left the read after all and is paused at its gate
+        // It left the read after all and is paused at its gate.
+        successor->state.store(kReaderRetired);
+        os::ThreadJoin(successor->thread);
+        FreeReader(successor);
         return;
     }
     old->ownsBuffer = true;
@@ -132,7 +174,9 @@ void ReplaceStuckReader(CommSession* s) {
     s->retiredReaders = old;
     s->recvBuffer = buffer;
     os::EventSet(s->idleEvent); // the retired reader will never set it again
-    s->readerThread = LaunchReader(s, buffer);
+    successor->ownsBuffer = false;
+    s->readerThread = successor;
+    successor->state.store(kReaderIdle); // last: it takes over with the session ready
 }
 
 // The stop is set before the read is interrupted, so that the reader ends
@@ -142,7 +186,10 @@ void StopReaders(CommSession* s) {
     if (s->stopEvent) os::EventSet(s->stopEvent);
     if (s->readerThread) {
         os::EventSet(s->readEvent);
-        if (s->transportTerminalRead) InterruptRead(s, kStopInterruptMs);
+        if (s->transportTerminalRead) {
+            InterruptRead(s, kStopInterruptMs);
+            InterruptModemRead(s, s->readerThread, kStopInterruptMs);
+        }
         os::ThreadJoin(s->readerThread->thread);
         FreeReader(s->readerThread);
         s->readerThread = nullptr;

@@ -2,10 +2,12 @@
 // delivers device events, hands replies over to the waiting exchange, and
 // reads the modem's answers while a modem is dialled.
 //
-// A reader stuck in VARNEL_READ can be replaced. The replaced one keeps the
-// receive buffer its read writes into (the session gets a new one) and, when
-// its read returns, ends without touching anything else. Closing joins it
-// before the transport and its buffer go.
+// A reader stuck in VARNEL_READ can be replaced. Its successor is started
+// first and waits in standby; only once it runs is the stuck one retired, so
+// that a successor that cannot start leaves the session with the reader it
+// had. The replaced one keeps the receive buffer its read writes into (the
+// session gets a new one) and, when its read returns, ends without touching
+// anything else. Closing joins it before the transport and its buffer go.
 #pragma once
 
 #include "session.h"
@@ -16,9 +18,11 @@
 namespace qelvan {
 
 enum ReaderState : int {
-    kReaderIdle = 0,    // not inside VARNEL_READ
-    kReaderInRead = 1,  // inside VARNEL_READ
-    kReaderRetired = 2, // replaced while inside VARNEL_READ: must do nothing more
+    kReaderIdle = 0,        // not inside VARNEL_READ
+    kReaderInRead = 1,      // inside VARNEL_READ
+    kReaderRetired = 2,     // replaced while inside VARNEL_READ: must do nothing more
+    kReaderStandby = 3,     // started as a successor: must wait until it takes over
+    kReaderInModemRead = 4, // inside VARNEL_READFROMMODEM (idleEvent is left alone)
 };
 
 struct ReaderThread {
@@ -34,13 +38,14 @@ struct ReaderThread {
 // Starts the session's reader on its current receive buffer. False on failure.
 bool StartReader(CommSession* s);
 
-// Replaces a reader that stays inside VARNEL_READ: it is retired and a new
-// reader, on a new receive buffer, takes over. Nothing happens when the reader
-// has left its read meanwhile, or when the new reader cannot be set up.
+// Replaces a reader that stays inside VARNEL_READ: a new reader, on a new
+// receive buffer, takes over and the old one is retired. Nothing happens when
+// the reader has left its read meanwhile, or when the new reader cannot be set
+// up (its buffer or its thread): the old one then stays the session's reader.
 void ReplaceStuckReader(CommSession* s);
 
-// Sets stopEvent, interrupts the reader's read until it has left it (for up
-// to 6000 ms, see reader_interrupt.h) and waits for every reader of the
+// Sets stopEvent, interrupts the reader's read, packet or modem, until it has
+// left it (for up to 6000 ms, see reader_interrupt.h) and waits for every reader of the
 // session, replaced ones included, to end; frees the buffers of replaced readers.
 void StopReaders(CommSession* s);
 

@@ -21,9 +21,16 @@
 
 namespace qelvan {
 
+struct ReaderThread; // reader.h
+
 // Calls VARNEL_TERMINALREAD, which the transport must have, until idleEvent is
 // set, waiting limitMs in all. True when the reader is out of its read.
 bool InterruptRead(CommSession* s, uint32_t limitMs);
+
+// The same for a reader inside VARNEL_READFROMMODEM, which leaves idleEvent
+// alone (a modem command waits on it only for packet reads): repeated until
+// `reader` has left that read, for up to limitMs. True when it is out.
+bool InterruptModemRead(CommSession* s, const ReaderThread* reader, uint32_t limitMs);
 
 // InterruptRead, and a reader still inside VARNEL_READ at the limit is
 // replaced (ReplaceStuckReader). No effect without VARNEL_TERMINALREAD.

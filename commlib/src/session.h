@@ -28,7 +28,7 @@ struct ReaderThread; // reader.h
 enum ReaderGate : int {
     kGateOpen = 0,    // the reader may handle packets
     kGatePaused = 1,  // the reader starts no read and handles no packet
-    kGateHanding = 2, // the reader is handing a reply over; a pause waits for it
+    kGateHanding = 2, // the reader is judging a packet or handing a reply over; a pause waits for it
 };
 
 struct CommSession {
@@ -44,10 +44,10 @@ struct CommSession {
 
     // Reader thread and the four manual-reset events.
     ReaderThread* readerThread = nullptr; // null in polling mode
-    os::Event replyEvent = nullptr; // the receive buffer holds the awaited reply or modem answer
-    os::Event readEvent = nullptr;  // the reader may read
-    os::Event idleEvent = nullptr;  // the reader is not inside VARNEL_READ
-    os::Event stopEvent = nullptr;  // the reader must end
+    os::Event replyEvent = nullptr;       // the receive buffer holds the awaited reply or modem answer
+    os::Event readEvent = nullptr;        // the reader may read
+    os::Event idleEvent = nullptr;        // the reader is not inside VARNEL_READ
+    os::Event stopEvent = nullptr;        // the reader must end
 
     QELVAN_EVENT_CALLBACK eventCallback = nullptr;
 
@@ -81,6 +81,10 @@ struct CommSession {
     // The reader's pause gate (see ReaderGate) and the event it waits on while paused.
     std::atomic<int> readerGate{kGateOpen};
     os::Event resumeEvent = nullptr;
+
+    // Reads into recvBuffer by a transfer that holds the reader. A packet that
+    // the reader read before this count changed has been overwritten.
+    std::atomic<uint32_t> directReads{0};
 
     // Readers replaced while stuck in VARNEL_READ: closing joins them before the
     // transport and their buffers go.

@@ -78,6 +78,45 @@ TEST(ReadData1, ForgetsChunksWhenTheAnnouncementChanges) {
     EXPECT_EQ(Attempts(link), 6);
 }
 
+// An announcement refused before any chunk is read (over the capacity, over
+// what may be written at the output, or too many chunks to track) still counts
+// as a new announcement: the chunks an earlier attempt verified are forgotten,
+// so that they cannot complete a later attempt's set.
+TEST(ReadData1, RefusedAnnouncementForgetsChunksOfEarlierAttempts) {
+    struct Case {
+        const char* what;
+        int32_t total, chunkSize;
+    } cases[] = {
+        {"over the capacity", 7000, 1024},
+        {"over what may be written", 5500, 1024},
+        {"too many chunks", 5000, 1},
+    };
+    auto data = Pattern(5000);
+    for (const Case& c : cases) {
+        ScriptLink link;
+        int attempt = 0;
+        link.answer = [&](ScriptLink& l, const LinkRequest& r) {
+            ++attempt;
+            if (attempt == 2) {
+                LinkReply refused;
+                refused.word = reply::kChunked;
+                refused.data.resize(8);
+                StoreLE32(refused.data.data(), uint32_t(c.total));
+                StoreLE32(refused.data.data() + 4, uint32_t(c.chunkSize));
+                return refused;
+            }
+            return AnnounceChunks(l, r, data, 1024, attempt == 1 ? std::vector{0, 1, 2, 4} : std::vector{3});
+        };
+        Output out(6000);
+        uint16_t word = kRead;
+        DownloadRequest request{nullptr, 0, out.bytes.data(), out.capacity, 5000, true, 900};
+        int32_t result = ReadData1(link, &word, request);
+        EXPECT_EQ(word, sentinel::kChunkedReadFailed) << c.what;
+        EXPECT_EQ(result, chunk_failure::kMissing) << c.what;
+        EXPECT_EQ(Attempts(link), 6) << c.what;
+    }
+}
+
 TEST(ReadData1, PlacesChunksByIndexWhateverTheirOrder) {
     ScriptLink link;
     auto data = Pattern(5000);

@@ -5,8 +5,8 @@
 // chunks cost no protocol time-outs and many transfers fit a few seconds.
 // Each soak makes a fixed number of transfers, so that every machine runs the
 // same transfers with the same faults.
-#include "buffer_reads.h"
-#include "buffered_reads.h"
+#include "memory_block_reads.h"
+#include "buffered_table_reads.h"
 #include "bulk_quick_link.h"
 #include "bulk_terminal.h"
 #include "download.h"

@@ -4,10 +4,15 @@
 #include "transport_files.h"
 
 #include "modem.h"
+#include "session.h"
+#include "session_lifecycle.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qvtest;
@@ -28,11 +33,12 @@ TEST(Modem, FindModemAnswerLandsPastTheThirdLineEnd) {
         const char* text;
         size_t index;
     } cases[] = {
-        {nullptr, 0},       {"", 0},        {"OK", 0},        {"\r\n", 0},
-        {"\r\n\r", 3},      {"AT\r\r\nOK\r\n", 5},              {"\r\nOK\r\n", 5}, // CR behind OK
-        {"\n\n\nX", 3},     {"a\rb\nc\rd", 6},
+        {nullptr, 0},          {"", 0},           {"OK", 0}, {"\r\n", 0}, {"\r\n\r", 3},
+        {"AT\r\r\nOK\r\n", 5}, {"\r\nOK\r\n", 5}, // CR behind OK
+        {"\n\n\nX", 3},        {"a\rb\nc\rd", 6},
     };
-    for (const Case& c : cases) EXPECT_EQ(qelvan::FindModemAnswer(c.text, 1024), c.index) << (c.text ? c.text : "null");
+    for (const Case& c : cases)
+        EXPECT_EQ(qelvan::FindModemAnswer(c.text, 1024), c.index) << (c.text ? c.text : "null");
     EXPECT_EQ(qelvan::FindModemAnswer("\r\n\r\n", 2), 0u) << "the limit bounds the scan";
 }
 
@@ -41,7 +47,8 @@ TEST(Modem, CommandTexts) {
         int32_t kind;
         const char* text;
     } cases[] = {
-        {5000, "AT\r"}, {5001, "ATD1234567890123456789\r"}, {5002, "+++\r"}, {5003, "+++ATH\r"}, {17, "ATH\r"},
+        {5000, "AT\r"}, {5001, "ATD1234567890123456789\r"}, {5002, "+++\r"}, {5003, "+++ATH\r"},
+        {17, "ATH\r"},
     };
     for (const Case& c : cases) {
         char out[32];
@@ -138,4 +145,30 @@ TEST(Modem, NineteenDigitsAreDialledWhole) {
     simterm_modem_answer(t.get(), "ATD", "ATD\r\r\nNO CARRIER\r\n", 0); // ends quickly, without a hang-up
     EXPECT_EQ(OpenModem(t, "1234567890123456789"), nullptr);
     EXPECT_EQ(t.ModemSent().at(1), "ATD1234567890123456789\r");
+}
+
+// A stop whose interrupt comes before the reader's modem read is pending (as
+// one that lands just before that read) repeats it until the read is left,
+// instead of waiting out the read's 30000 ms. The reader is sent back to its
+// modem branch as during a dial, and the session released as a failed dial's
+// clean-up does.
+TEST(Modem, StopRepeatsItsInterruptUntilTheModemReadIsLeft) {
+    constexpr int32_t kPendingDelayMs = 300;
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    auto* s = static_cast<qelvan::CommSession*>(OpenModem(t, "5551234"));
+    ASSERT_NE(s, nullptr);
+    simterm_set_read_pending_delay(t.get(), kPendingDelayMs);
+    const int32_t modemReads = simterm_counters(t.get()).modemReads;
+    s->modemCommandKind.store(qelvan::kModemDial);
+    std::atomic_ref<char>(s->phoneNumber[0]).store('5');
+    bool reading = false;
+    for (int i = 0; i < 3000 && !reading; ++i) {
+        reading = simterm_counters(t.get()).modemReads > modemReads;
+        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    qelvan::ReleaseSession(s);
+    ASSERT_TRUE(reading) << "the reader began a modem read";
+    EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0);
 }

@@ -4,7 +4,10 @@
 #include "sim_terminal.h"
 #include "transport_files.h"
 
+#include "bulk_session_link.h"
+#include "os/os.h"
 #include "packet.h"
+#include "session.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,23 @@ bool WaitUntilReading(Terminal& t) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// The reader's next read stalls for 6500 ms, longer than an exchange with
+// time-out 0 waits for it to leave its read (5000 ms), then returns an event.
+testing::AssertionResult StallReaderWithEvent(Terminal& t, uint16_t code, uint16_t number) {
+    uint8_t event[8];
+    qelvan::BuildPacket(event, sizeof event, 500, code, number, nullptr, 0);
+    simterm_stall_next_read(t.get(), 6500, event, sizeof event);
+    if (WaitForStalledRead(t)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the reader did not enter the stalled read";
+}
+
+std::vector<int32_t> EventCodes(EventLog& log) {
+    std::vector<int32_t> codes;
+    for (const auto& e : log.Events())
+        codes.push_back(e.code);
+    return codes;
 }
 
 } // namespace
@@ -128,7 +148,8 @@ TEST(Reader, WithoutTerminalReadEventsFlowAndCloseEnds) {
     EventLog log;
     Session s(OpenOn(VariantFile("noterminalread"), t, log));
     ASSERT_TRUE(s);
-    for (uint16_t n = 1; n <= 5; ++n) simterm_queue_event(t.get(), n, uint16_t(61000 + n), nullptr, 0, 0);
+    for (uint16_t n = 1; n <= 5; ++n)
+        simterm_queue_event(t.get(), n, uint16_t(61000 + n), nullptr, 0, 0);
     uint16_t word = kCommand;
     EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000), 0);
     EXPECT_TRUE(log.WaitFor(5));
@@ -142,10 +163,7 @@ TEST(Reader, StuckReaderIsReplacedAndItsLateReadChangesNothing) {
     EventLog log;
     Session s(OpenThreaded(t, log));
     ASSERT_TRUE(s);
-    uint8_t event[8];
-    qelvan::BuildPacket(event, sizeof event, 500, 3, 62001, nullptr, 0);
-    simterm_stall_next_read(t.get(), 6500, event, sizeof event);
-    ASSERT_TRUE(WaitForStalledRead(t)) << "the reader enters the stalled read";
+    ASSERT_TRUE(StallReaderWithEvent(t, 3, 62001));
 
     uint16_t word = kCommand;
     EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 0), 0) << "a new reader takes the reply";
@@ -157,6 +175,79 @@ TEST(Reader, StuckReaderIsReplacedAndItsLateReadChangesNothing) {
     auto events = log.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, 4) << "the replaced reader delivers nothing";
-    for (const auto& ack : t.Received(2000)) EXPECT_NE(ack.replyNumber, 62001) << "nor acknowledges";
+    for (const auto& ack : t.Received(2000))
+        EXPECT_NE(ack.replyNumber, 62001) << "nor acknowledges";
     EXPECT_EQ(simterm_counters(t.get()).closes, 1);
+}
+
+// When the thread of a stuck reader's successor cannot be started, the stuck
+// reader stays the session's reader: once its read returns it delivers what the
+// read brought, takes the reply and reads on.
+TEST(Reader, StuckReaderStaysWhenItsReplacementCannotStart) {
+    Terminal t;
+    EventLog log;
+    Session s(OpenThreaded(t, log));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(StallReaderWithEvent(t, 3, 0));
+
+    qelvan::os::RefuseThreadStarts(1);
+    uint16_t word = kCommand;
+    const int32_t result = QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 0);
+    EXPECT_FALSE(qelvan::os::TakeThreadStartRefusal()) << "a successor was tried";
+    EXPECT_EQ(result, 0) << "the stuck reader takes the reply once its read returns";
+    EXPECT_EQ(word, 2000);
+    simterm_queue_event(t.get(), 4, 0, nullptr, 0, 0);
+    EXPECT_TRUE(log.WaitFor(2));
+    EXPECT_EQ(EventCodes(log), (std::vector<int32_t>{3, 4}));
+    word = kCommand;
+    EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000), 0);
+    EXPECT_EQ(word, 2000);
+}
+
+// The reader's read returns a packet just as a transfer interrupts it to read
+// the transport itself; the packet waits at the gate while the transfer reads
+// chunks of the same length into the same receive buffer. When the gate opens,
+// the reader must not take the last chunk for its packet: neither as a device
+// event nor as a reply (after which it would stop reading until the next
+// exchange, and the later event below would not come through).
+TEST(Reader, PacketHeldAtTheGateIsNotConfusedWithChunksReadMeanwhile) {
+    constexpr int32_t kDataLength = 24;
+    constexpr uint16_t kChunks = 3;
+    constexpr uint16_t kLaterEvent = 0x77;
+    const std::vector<uint8_t> data(kDataLength, 0xC5);
+    struct Case {
+        const char* what;
+        uint16_t chunkCommand;
+        bool numberedAsTheSession; // else 0, which passes the event de-duplication
+    } cases[] = {
+        {"chunks whose command word reads 500", 500, false},
+        {"chunks that pass for a reply", 1500, true},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        EventLog log;
+        Session s(OpenThreaded(t, log));
+        ASSERT_TRUE(s);
+        auto* session = static_cast<qelvan::CommSession*>(s.get());
+        const uint16_t number = session->replyNumber.load();
+        const uint16_t chunkNumber = c.numberedAsTheSession ? number : 0;
+
+        std::vector<uint8_t> held(qelvan::kHeaderSize + kDataLength); // a stale reply
+        qelvan::BuildPacket(held.data(), held.size(), 2000, 0, uint16_t(number - 5), data.data(),
+                            data.size());
+        simterm_hold_next_read(t.get(), held.data(), int32_t(held.size()));
+        ASSERT_TRUE(WaitForStalledRead(t)) << c.what;
+        for (uint16_t i = 0; i < kChunks; ++i)
+            simterm_queue_packet(t.get(), c.chunkCommand, i, chunkNumber, data.data(), kDataLength, 0);
+        {
+            qelvan::SessionLink link(session);
+            for (uint16_t i = 0; i < kChunks; ++i)
+                ASSERT_EQ(link.ReadPacket(link.recvBufferSize(), 1000), int32_t(held.size())) << c.what;
+            link.RearmReader();
+        }
+
+        simterm_queue_event(t.get(), kLaterEvent, 0, nullptr, 0, 0);
+        EXPECT_TRUE(log.WaitFor(1)) << c.what << ": the reader reads on";
+        EXPECT_EQ(EventCodes(log), std::vector<int32_t>{kLaterEvent}) << c.what;
+    }
 }

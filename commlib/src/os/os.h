@@ -14,9 +14,9 @@ enum class Wait { Ok, Timeout, Error };
 // Dynamic libraries.
 struct LibraryImpl;
 using Library = LibraryImpl*;
-Library LibraryLoad(const char* fileName); // null on failure
+Library LibraryLoad(const char* fileName);            // null on failure
 void* LibraryFunction(Library lib, const char* name); // null when absent
-void LibraryUnload(Library lib);                   // null is ignored
+void LibraryUnload(Library lib);                      // null is ignored
 
 // Manual-reset events: stay set until reset; a wait on a set event returns at once.
 struct EventImpl;
@@ -34,6 +34,11 @@ struct ThreadImpl;
 using Thread = ThreadImpl*;
 Thread ThreadStart(ThreadProc proc, void* arg); // null on failure
 void ThreadJoin(Thread th);                     // null is ignored
+
+// The next `count` ThreadStart calls of the process fail as if the system had
+// refused the thread, so that tests reach the library's answer to that.
+void RefuseThreadStarts(int count);
+bool TakeThreadStartRefusal(); // ThreadStart's check: true when this start must fail
 
 // Milliseconds since an arbitrary start; wraps at 2^32.
 uint32_t TickCount();

@@ -62,7 +62,9 @@ Library LibraryLoad(const char* fileName) {
     return static_cast<Library>(dlopen(fileName, RTLD_NOW | RTLD_LOCAL));
 }
 
-void* LibraryFunction(Library lib, const char* name) { return lib ? dlsym(lib, name) : nullptr; }
+void* LibraryFunction(Library lib, const char* name) {
+    return lib ? dlsym(lib, name) : nullptr;
+}
 
 void LibraryUnload(Library lib) {
     if (lib) dlclose(lib);
@@ -122,6 +124,7 @@ Wait EventWait(Event ev, uint32_t timeoutMs) {
 }
 
 Thread ThreadStart(ThreadProc proc, void* arg) {
+    if (TakeThreadStartRefusal()) return nullptr;
     auto* th = new (std::nothrow) ThreadImpl{{}, proc, arg};
     if (th == nullptr) return nullptr;
     if (pthread_create(&th->thread, nullptr, ThreadEntry, th) != 0) {

@@ -10,7 +10,9 @@ namespace qelvan::os {
 
 namespace {
 
-HANDLE AsHandle(void* p) { return static_cast<HANDLE>(p); }
+HANDLE AsHandle(void* p) {
+    return static_cast<HANDLE>(p);
+}
 
 DWORD WINAPI ThreadEntry(LPVOID p);
 
@@ -58,8 +60,12 @@ void EventClose(Event ev) {
     if (ev) ::CloseHandle(AsHandle(ev));
 }
 
-void EventSet(Event ev) { ::SetEvent(AsHandle(ev)); }
-void EventReset(Event ev) { ::ResetEvent(AsHandle(ev)); }
+void EventSet(Event ev) {
+    ::SetEvent(AsHandle(ev));
+}
+void EventReset(Event ev) {
+    ::ResetEvent(AsHandle(ev));
+}
 
 Wait EventWait(Event ev, uint32_t timeoutMs) {
     // INFINITE is 0xFFFFFFFF: keep every finite request finite.
@@ -75,6 +81,7 @@ Wait EventWait(Event ev, uint32_t timeoutMs) {
 }
 
 Thread ThreadStart(ThreadProc proc, void* arg) {
+    if (TakeThreadStartRefusal()) return nullptr;
     auto* th = new (std::nothrow) ThreadImpl{nullptr, {proc, arg}};
     if (th == nullptr) return nullptr;
     th->handle = ::CreateThread(nullptr, 0, ThreadEntry, &th->start, 0, nullptr);
@@ -92,8 +99,12 @@ void ThreadJoin(Thread th) {
     delete th;
 }
 
-uint32_t TickCount() { return ::GetTickCount(); }
+uint32_t TickCount() {
+    return ::GetTickCount();
+}
 
-void SleepMs(uint32_t ms) { ::Sleep(ms); }
+void SleepMs(uint32_t ms) {
+    ::Sleep(ms);
+}
 
 } // namespace qelvan::os

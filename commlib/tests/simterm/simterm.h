@@ -79,7 +79,8 @@ SIMTERM_API void SIMTERM_CALL simterm_set_name(const char* name);
 SIMTERM_API void SIMTERM_CALL simterm_set_session_id(SimTerm* term, uint16_t id);
 SIMTERM_API void SIMTERM_CALL simterm_set_init_fails(SimTerm* term, int32_t fails);
 /* Authentication: required or not; the key the answer must match; refuse every answer. */
-SIMTERM_API void SIMTERM_CALL simterm_set_auth(SimTerm* term, int32_t required, uint32_t key, int32_t refuseAll);
+SIMTERM_API void SIMTERM_CALL simterm_set_auth(SimTerm* term, int32_t required, uint32_t key,
+                                               int32_t refuseAll);
 /* The next `count` sends return 0 (they are recorded, with failed set). */
 SIMTERM_API void SIMTERM_CALL simterm_fail_sends(SimTerm* term, int32_t count);
 /* Records packets received (default on); off keeps the terminal allocation-free. */
@@ -113,7 +114,12 @@ SIMTERM_API int32_t SIMTERM_CALL simterm_pending(SimTerm* term);
 SIMTERM_API void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const void* packet,
                                                       int32_t length);
 
-/* VARNEL_READ becomes pending (interruptible) only delayMs after it is called,
+/* The next VARNEL_READ ignores its time-out and the queue: it waits for a
+ * VARNEL_TERMINALREAD and then delivers the given packet, as a read whose
+ * packet arrived just as it was interrupted. Counted in stalledReads. */
+SIMTERM_API void SIMTERM_CALL simterm_hold_next_read(SimTerm* term, const void* packet, int32_t length);
+
+/* VARNEL_READ and VARNEL_READFROMMODEM become pending (interruptible) only delayMs after they are called,
  * as with a transport that first has to set its read up: a VARNEL_TERMINALREAD
  * in that time is lost. 0, the default: pending at once. */
 SIMTERM_API void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs);
@@ -135,16 +141,17 @@ SIMTERM_API int32_t SIMTERM_CALL simterm_received_count(SimTerm* term);
 SIMTERM_API int32_t SIMTERM_CALL simterm_received(SimTerm* term, int32_t index, void* out, int32_t capacity,
                                                   int32_t* failed);
 SIMTERM_API int32_t SIMTERM_CALL simterm_modem_sent_count(SimTerm* term);
-SIMTERM_API int32_t SIMTERM_CALL simterm_modem_sent(SimTerm* term, int32_t index, char* out, int32_t capacity);
+SIMTERM_API int32_t SIMTERM_CALL simterm_modem_sent(SimTerm* term, int32_t index, char* out,
+                                                    int32_t capacity);
 
 /* Calls of the transport functions, and the values VARNEL_INIT received. */
 typedef struct SimCounters {
     int32_t inits, closes, sends, reads, terminalReads, modemSends, modemReads;
     intptr_t p2, p3;
-    int32_t stalledReads;  /* reads that began stalled (simterm_stall_next_read) */
+    int32_t stalledReads;  /* reads that began stalled (simterm_stall_next_read, _hold_next_read) */
     int32_t readsReturned; /* VARNEL_READ calls that have returned (reads - readsReturned are running) */
-    int32_t readsOutlastingInterrupt; /* reads that ran out their time-out although a
-                                         VARNEL_TERMINALREAD came while they ran */
+    int32_t readsOutlastingInterrupt; /* reads (packet or modem) that ran out their time-out
+                                         although a VARNEL_TERMINALREAD came while they ran */
 } SimCounters;
 SIMTERM_API SimCounters SIMTERM_CALL simterm_counters(SimTerm* term);
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename F>
-void Locked(SimTerm* term, F f) {
+template <typename F> void Locked(SimTerm* term, F f) {
     std::lock_guard<std::mutex> lock(term->mu);
     f();
 }
@@ -20,11 +19,14 @@ void DisposeHandler(const simterm::Handler& h) {
 
 extern "C" {
 
-SimTerm* SIMTERM_CALL simterm_create(void) { return new SimTerm; }
+SimTerm* SIMTERM_CALL simterm_create(void) {
+    return new SimTerm;
+}
 
 void SIMTERM_CALL simterm_destroy(SimTerm* term) {
     if (term == nullptr) return;
-    for (auto& entry : term->handlers) DisposeHandler(entry.second);
+    for (auto& entry : term->handlers)
+        DisposeHandler(entry.second);
     delete term;
 }
 
@@ -107,20 +109,35 @@ int32_t SIMTERM_CALL simterm_pending(SimTerm* term) {
     return int32_t(term->queue.size());
 }
 
-void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const void* packet, int32_t length) {
+namespace {
+
+void ArmStall(SimTerm* term, bool untilInterrupt, int32_t stallMs, const void* packet, int32_t length) {
     Locked(term, [&] {
         term->stall.armed = true;
+        term->stall.untilInterrupt = untilInterrupt;
         term->stall.ms = std::max(stallMs, 0);
         const auto* p = static_cast<const uint8_t*>(packet);
         term->stall.packet.assign(p, p + (p ? std::max(length, 0) : 0));
     });
 }
 
+} // namespace
+
+void SIMTERM_CALL simterm_stall_next_read(SimTerm* term, int32_t stallMs, const void* packet,
+                                          int32_t length) {
+    ArmStall(term, false, stallMs, packet, length);
+}
+
+void SIMTERM_CALL simterm_hold_next_read(SimTerm* term, const void* packet, int32_t length) {
+    ArmStall(term, true, 0, packet, length);
+}
+
 void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs) {
     Locked(term, [&] { term->readPendingDelayMs = std::max(delayMs, 0); });
 }
 
-void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer, int32_t delayMs) {
+void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer,
+                                       int32_t delayMs) {
     Locked(term, [&] {
         std::string p = prefix ? prefix : "";
         auto& rules = term->modemRules;
@@ -145,7 +162,8 @@ int32_t SIMTERM_CALL simterm_received(SimTerm* term, int32_t index, void* out, i
     if (index < 0 || size_t(index) >= term->received.size()) return -1;
     const auto& r = term->received[size_t(index)];
     if (failed) *failed = r.failed;
-    if (out) std::memcpy(out, r.bytes.data(), std::min<size_t>(r.bytes.size(), size_t(std::max(capacity, 0))));
+    if (out)
+        std::memcpy(out, r.bytes.data(), std::min<size_t>(r.bytes.size(), size_t(std::max(capacity, 0))));
     return int32_t(r.bytes.size());
 }
 

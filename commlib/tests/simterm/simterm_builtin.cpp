@@ -24,8 +24,10 @@ bool AuthAnswerMatches(uint32_t key, uint16_t sessionId, uint32_t answer) {
     uint8_t tick = uint8_t(answer >> 16);
     uint8_t sum[4];
     qelvan::StoreLE32(sum, Reverse(key) + sessionId);
+    // The same build setting as the library's: the terminals' values are not known here.
     const uint8_t fixed[4] = {qelvan::kAuthByte0, qelvan::kAuthByte1, qelvan::kAuthByte2, qelvan::kAuthByte3};
-    for (int i = 0; i < 4; ++i) sum[i] ^= fixed[i];
+    for (int i = 0; i < 4; ++i)
+        sum[i] ^= fixed[i];
     uint8_t swapped[4] = {sum[2], sum[3], sum[0], sum[1]};
     uint8_t expected[4] = {uint8_t(swapped[0] ^ tick), uint8_t(swapped[1] ^ tick), tick,
                            uint8_t(swapped[3] ^ tick)};
@@ -53,8 +55,8 @@ void AnswerBuiltin(SimTerm* term, const uint8_t* packet, int32_t length) {
         return;
     case qelvan::command::kAuthenticate: {
         bool ok = !refuse && dataLength == 4 && AuthAnswerMatches(key, sessionId, qelvan::LoadLE32(data));
-        EnqueuePacket(term, ok ? qelvan::reply::kOk : qelvan::reply::kFailed, sessionId, h.replyNumber, nullptr,
-                      0, 0);
+        EnqueuePacket(term, ok ? qelvan::reply::kOk : qelvan::reply::kFailed, sessionId, h.replyNumber,
+                      nullptr, 0, 0);
         return;
     }
     case qelvan::command::kDisconnect:

@@ -75,6 +75,7 @@ struct ModemAnswer {
 
 struct Stall {
     bool armed = false;
+    bool untilInterrupt = false; // waits for VARNEL_TERMINALREAD instead of `ms`
     int32_t ms = 0;
     std::vector<uint8_t> packet;
 };
@@ -96,8 +97,8 @@ struct SimTerm {
     std::map<uint16_t, simterm::Handler> handlers;
     std::map<uint16_t, std::deque<simterm::Scripted>> scripts;
 
-    simterm::PacketQueue queue;               // sorted by due time
-    std::vector<std::vector<uint8_t>> spare;  // recycled packet buffers
+    simterm::PacketQueue queue;              // sorted by due time
+    std::vector<std::vector<uint8_t>> spare; // recycled packet buffers
     std::vector<simterm::Received> received;
     uint64_t interruptGeneration = 0; // counts VARNEL_TERMINALREAD calls
     int32_t readPendingDelayMs = 0;   // simterm_set_read_pending_delay

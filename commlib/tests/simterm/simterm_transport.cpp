@@ -11,7 +11,9 @@ using simterm::Clock;
 
 namespace {
 
-SimTerm* Term(intptr_t handle) { return reinterpret_cast<SimTerm*>(handle); }
+SimTerm* Term(intptr_t handle) {
+    return reinterpret_cast<SimTerm*>(handle);
+}
 
 std::mutex nameMutex;
 std::string transportName = "TCP simulated terminal";
@@ -41,19 +43,25 @@ int32_t StalledRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buf
     simterm::Stall stall = std::move(term->stall);
     term->stall = {};
     term->counters.stalledReads++;
-    lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(stall.ms));
+    if (stall.untilInterrupt) {
+        const uint64_t calledAt = term->interruptGeneration;
+        term->cv.wait(lock, [&] { return term->interruptGeneration != calledAt; });
+    } else {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(stall.ms));
+        lock.lock();
+    }
     int32_t n = std::min<int32_t>(capacity, int32_t(stall.packet.size()));
     if (n > 0) std::memcpy(buffer, stall.packet.data(), size_t(n));
-    lock.lock();
     return n;
 }
 
-// A read from the packet queue. It becomes pending readPendingDelayMs after the
-// call: an interruption before then passes it by, and unless another one comes
-// the read runs on to its time-out (counted in readsOutlastingInterrupt).
-int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity,
-                   int32_t timeoutMs) {
+// A read of a due-ordered queue (packets or modem answers). It becomes pending
+// readPendingDelayMs after the call: an interruption before then passes it by,
+// and unless another one comes the read runs on to its time-out (counted in
+// readsOutlastingInterrupt). True when the queue's head is due.
+template <typename Queue>
+bool ReadWhenDue(SimTerm* term, std::unique_lock<std::mutex>& lock, Queue& queue, int32_t timeoutMs) {
     const auto deadline = DeadlineAfter(timeoutMs);
     const uint64_t calledAt = term->interruptGeneration;
     if (term->readPendingDelayMs > 0) {
@@ -63,15 +71,21 @@ int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buff
         std::this_thread::sleep_until(pendingAt);
         lock.lock();
     }
-    switch (WaitForDue(term, lock, term->queue, term->interruptGeneration, deadline)) {
+    switch (WaitForDue(term, lock, queue, term->interruptGeneration, deadline)) {
     case Waited::Due:
-        break;
+        return true;
     case Waited::Interrupted:
-        return 0;
+        return false;
     case Waited::TimedOut:
         if (term->interruptGeneration != calledAt) term->counters.readsOutlastingInterrupt++;
-        return 0;
+        return false;
     }
+    return false;
+}
+
+int32_t QueuedRead(SimTerm* term, std::unique_lock<std::mutex>& lock, void* buffer, int32_t capacity,
+                   int32_t timeoutMs) {
+    if (!ReadWhenDue(term, lock, term->queue, timeoutMs)) return 0;
     simterm::Outgoing out = term->queue.Pop();
     int32_t n = simterm::Deliver(out, buffer, capacity);
     term->spare.push_back(std::move(out.bytes));
@@ -114,7 +128,8 @@ int32_t SIMTERM_CALL simterm_transport_send(intptr_t handle, const void* bytes, 
         std::lock_guard<std::mutex> lock(term->mu);
         term->counters.sends++;
         bool failed = term->failSends > 0;
-        if (term->recording) term->received.push_back({std::vector<uint8_t>(packet, packet + length), failed});
+        if (term->recording)
+            term->received.push_back({std::vector<uint8_t>(packet, packet + length), failed});
         if (failed) {
             term->failSends--;
             return 0;
@@ -138,7 +153,8 @@ int32_t SIMTERM_CALL simterm_transport_send(intptr_t handle, const void* bytes, 
     return 1;
 }
 
-int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32_t capacity, int32_t timeoutMs) {
+int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32_t capacity,
+                                            int32_t timeoutMs) {
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.reads++;
@@ -171,8 +187,9 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
     for (auto rule = term->modemRules.rbegin(); rule != term->modemRules.rend(); ++rule) {
         if (sent.compare(0, rule->prefix.size(), rule->prefix) != 0) continue;
         auto due = Clock::now() + std::chrono::milliseconds(rule->delayMs);
-        auto at = std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
-                                   [](Clock::time_point t, const simterm::ModemAnswer& a) { return t < a.due; });
+        auto at =
+            std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
+                             [](Clock::time_point t, const simterm::ModemAnswer& a) { return t < a.due; });
         term->modemQueue.insert(at, {due, rule->answer});
         term->cv.notify_all();
         break;
@@ -183,13 +200,12 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
     return 1;
 }
 
-int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buffer, int32_t, int32_t timeoutMs) {
+int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buffer, int32_t,
+                                                     int32_t timeoutMs) {
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemReads++;
-    if (WaitForDue(term, lock, term->modemQueue, term->interruptGeneration, DeadlineAfter(timeoutMs)) !=
-        Waited::Due)
-        return 0;
+    if (!ReadWhenDue(term, lock, term->modemQueue, timeoutMs)) return 0;
     std::string text = std::move(term->modemQueue.front().text);
     term->modemQueue.pop_front();
     size_t n = std::min<size_t>(text.size(), 1023);

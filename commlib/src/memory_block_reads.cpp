@@ -1,4 +1,4 @@
-#include "buffer_reads.h"
+#include "memory_block_reads.h"
 
 #include "bulk_adaptive.h"
 #include "download.h"
@@ -50,7 +50,7 @@ bool ArgumentsUsable(int32_t offset, int32_t length, int32_t maxChunk, const uin
 
 int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length, int32_t maxChunk,
                    int32_t tries, uint8_t* out) {
-    if (!ArgumentsUsable(offset, length, maxChunk, out)) return -3;
+    if (!ArgumentsUsable(offset, length, maxChunk, out)) return memory_read_failure::kKeptFailing;
     if (link.memoryChunk() == 0) link.setMemoryChunk(maxChunk);
     BlockSizer sizer(StartingBlockSize(maxChunk, link.memoryChunk()));
     if (length == 0) return 0;
@@ -65,9 +65,9 @@ int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t 
             sizer.BlockRead();
             break;
         case Block::Ended:
-            return -2;
+            return memory_read_failure::kEnded;
         case Block::Failed:
-            if (!sizer.BlockFailed()) return -3;
+            if (!sizer.BlockFailed()) return memory_read_failure::kKeptFailing;
             break;
         }
     }

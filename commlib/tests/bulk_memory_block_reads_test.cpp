@@ -1,4 +1,4 @@
-#include "buffer_reads.h"
+#include "memory_block_reads.h"
 #include "bulk_script_link.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "buffered_reads.h"
+#include "buffered_table_reads.h"
 
-#include "buffer_reads.h"
+#include "memory_block_reads.h"
 #include "bulk_description.h"
 #include "download.h"
 #include "lzo_decompress.h"

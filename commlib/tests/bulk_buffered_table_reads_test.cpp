@@ -1,4 +1,4 @@
-#include "buffered_reads.h"
+#include "buffered_table_reads.h"
 #include "bulk_description.h"
 #include "bulk_script_link.h"
 #include "lzo_decompress.h"

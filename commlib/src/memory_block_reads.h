@@ -11,10 +11,15 @@
 
 namespace qelvan {
 
-// Returns `length` when every block was read, -2 when a block got an answer
-// that ends the read, -3 when blocks kept failing at the smallest size. Bad
-// arguments (maxChunk 0 or less, a negative length, a range past 2^31 - 1, no
-// output) also give -3, with nothing sent.
+// Results of a read that did not get its whole range.
+namespace memory_read_failure {
+constexpr int32_t kEnded = -2;       // a block read got an answer that ends the read
+constexpr int32_t kKeptFailing = -3; // blocks kept failing at the smallest size, or bad arguments
+} // namespace memory_read_failure
+
+// Returns `length` when every block was read, else a memory_read_failure
+// value. Bad arguments (maxChunk 0 or less, a negative length, a range past
+// 2^31 - 1, no output) give kKeptFailing, with nothing sent.
 int32_t ReadMemory(BulkLink& link, int32_t commandCode, int32_t offset, int32_t length, int32_t maxChunk,
                    int32_t tries, uint8_t* out);
 
