@@ -95,6 +95,8 @@ TEST_F(Extract32Test, NamesLeavingTheDestinationAreRefusedAndTheRestIsExtracted)
         {"\\\\server\\share\\unc.txt", "escape"},
         {"\\\\.\\NUL", "escape"},
         {"sub\\nul.txt", "escape"},
+        {"COM\xC2\xB9", "escape", true},          // superscript one
+        {"sub\\lpt\xC2\xB3.txt", "escape", true}, // superscript three
         {"sub\\last.txt", "last"},
     };
     std::string destination = scratch / "dest";
