@@ -18,7 +18,7 @@
 //   34            2     iCabinet                                no
 //   36            2     cbCFHeader = 20                         no
 //   38            1     cbCFFolder = 0                          no
-//   39            1     cbCFData                                no
+//   39            1     cbCFData = 0                            no
 //   40            4     reserve: 0x00100000                     no
 //   44            4     reserve: signature offset = cbCabinet   no
 //   48            4     reserve: signature size                 no
@@ -27,9 +27,11 @@
 //   60            8 x cFolders  CFFOLDER entries                yes
 //   coffFiles     to cbCabinet: CFFILE entries, CFDATA blocks   yes
 //   cbCabinet     signature size: the PKCS #7 signature         no
+//                 (DER, padded to a multiple of 8 bytes); the file ends here
 //
-// Only single cabinets (no previous or next cabinet) without per-folder reserve are
-// taken: the payload cabinets are such, and every other layout is refused.
+// Only single cabinets (no previous or next cabinet) without per-folder or per-data-
+// block reserve are taken: the payload cabinets are such, and every other layout is
+// refused. The fields left out of the digest can therefore change nothing else.
 #pragma once
 
 #include <string_view>
@@ -43,5 +45,8 @@ inline constexpr size_t kSignedHeaderSize = 60; // header with its 20-byte reser
 // (ERROR_INVALID_DATA) when `file` is not a signed single cabinet laid out as above or
 // any offset or size points outside it.
 std::vector<std::string_view> DigestedParts(std::string_view file);
+
+// The signature block of `file` (cbCabinet to the end), checked as DigestedParts does.
+std::string_view SignatureBlock(std::string_view file);
 
 } // namespace cabinet

@@ -5,18 +5,21 @@
 #include "CryptoHash.h"
 #include "FileSystem.h"
 #include "SetupError.h"
+#include "Win32Handles.h"
 
 #include <softpub.h>
 #include <wintrust.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace cabinet {
 
 namespace {
 
-// A WinVerifyTrust verification whose state stays open while the signer is examined.
+// The platform's Authenticode verification of a file (no UI, no revocation check).
 class TrustVerification {
   public:
     explicit TrustVerification(const std::string& path) : path_(Wide(path)) {
@@ -39,17 +42,6 @@ class TrustVerification {
     TrustVerification& operator=(const TrustVerification&) = delete;
 
     bool Accepted() const { return result_ == ERROR_SUCCESS; }
-    HCRYPTMSG Message() const {
-        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
-        return provider ? provider->hMsg : nullptr;
-    }
-    PCCERT_CONTEXT SignerCertificate() const {
-        CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* signer =
-            provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        if (!signer || signer->csCertChain == 0 || !signer->pasCertChain) return nullptr;
-        return signer->pasCertChain[0].pCert;
-    }
 
   private:
     static std::wstring Wide(const std::string& text) {
@@ -95,21 +87,88 @@ std::string_view View(const CRYPT_DATA_BLOB& blob) {
     return {reinterpret_cast<const char*>(blob.pbData), blob.cbData};
 }
 
-// The contents octets of one DER element: what PKCS #7 digests of a signed content
-// whose type is not plain data. "" when `element` is not exactly one element.
-std::string_view DerContents(std::string_view element) {
-    if (element.size() < 2) return {};
-    size_t length = static_cast<uint8_t>(element[1]);
+// The header and contents lengths of the DER element at the start of `bytes`;
+// nullopt when they do not fit in `bytes`.
+std::optional<std::pair<size_t, size_t>> DerLengths(std::string_view bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    size_t length = static_cast<uint8_t>(bytes[1]);
     size_t header = 2;
     if (length & 0x80) {
         size_t lengthBytes = length & 0x7F;
-        if (lengthBytes == 0 || lengthBytes > 4 || element.size() < 2 + lengthBytes) return {};
+        if (lengthBytes == 0 || lengthBytes > 4 || bytes.size() < 2 + lengthBytes) return std::nullopt;
         length = 0;
         for (size_t i = 0; i < lengthBytes; ++i)
-            length = length << 8 | static_cast<uint8_t>(element[2 + i]);
+            length = length << 8 | static_cast<uint8_t>(bytes[2 + i]);
         header += lengthBytes;
     }
-    return element.size() - header == length ? element.substr(header) : std::string_view();
+    if (bytes.size() - header < length) return std::nullopt;
+    return std::pair{header, length};
+}
+
+// The contents octets of one DER element: what PKCS #7 digests of a signed content
+// whose type is not plain data. "" when `element` is not exactly one element.
+std::string_view DerContents(std::string_view element) {
+    auto lengths = DerLengths(element);
+    if (!lengths || lengths->first + lengths->second != element.size()) return {};
+    return element.substr(lengths->first);
+}
+
+struct CryptMsgTraits {
+    using Type = HCRYPTMSG;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { CryptMsgClose(h); }
+};
+
+struct CertStoreTraits {
+    using Type = HCERTSTORE;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { CertCloseStore(h, 0); }
+};
+
+struct CertificateTraits {
+    using Type = PCCERT_CONTEXT;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { CertFreeCertificateContext(h); }
+};
+
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+// The PKCS #7 signed message of the signature block, without the block's padding.
+UniqueResource<CryptMsgTraits> DecodeSignature(std::string_view block) {
+    auto lengths = DerLengths(block);
+    if (!lengths) throw SetupError(ERROR_INVALID_DATA, "the signature is not one DER element");
+    std::string_view element = block.substr(0, lengths->first + lengths->second);
+    UniqueResource<CryptMsgTraits> message(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
+    if (!message) RaiseLastError();
+    if (!CryptMsgUpdate(message.get(), reinterpret_cast<const BYTE*>(element.data()),
+                        static_cast<DWORD>(element.size()), TRUE))
+        RaiseLastError();
+    return message;
+}
+
+// The first signer's certificate, from the certificates that the message carries.
+UniqueResource<CertificateTraits> SignerCertificate(HCRYPTMSG message) {
+    UniqueResource<CertStoreTraits> store(CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, message));
+    if (!store) RaiseLastError();
+    std::string signer = MessageParam(message, CMSG_SIGNER_CERT_INFO_PARAM);
+    UniqueResource<CertificateTraits> certificate(CertGetSubjectCertificateFromStore(
+        store.get(), kEncoding, reinterpret_cast<CERT_INFO*>(signer.data())));
+    if (!certificate) RaiseLastError();
+    return certificate;
+}
+
+// The first signer's signature over its signed attributes, checked with the public
+// key of `certificate`.
+bool SignerSignatureMatches(HCRYPTMSG message, PCCERT_CONTEXT certificate) {
+    CMSG_CTRL_VERIFY_SIGNATURE_EX_PARA verify{};
+    verify.cbSize = sizeof verify;
+    verify.dwSignerIndex = 0;
+    verify.dwSignerType = CMSG_VERIFY_SIGNER_CERT;
+    verify.pvSigner = const_cast<CERT_CONTEXT*>(certificate);
+    return CryptMsgControl(message, 0, CMSG_CTRL_VERIFY_SIGNATURE_EX, &verify);
 }
 
 // The signer's signed messageDigest attribute is the digest of the content, so the
@@ -136,11 +195,11 @@ bool CabinetDigestMatches(std::string_view content, std::string_view file) {
     return algorithm && View(indirect->Digest) == crypto::Digest(algorithm, DigestedParts(file));
 }
 
-bool DigestsMatch(HCRYPTMSG message, const std::string& path) {
+bool DigestsMatch(HCRYPTMSG message, std::string_view file) {
     std::string contentType = MessageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM);
     if (std::string_view(contentType.c_str()) != SPC_INDIRECT_DATA_OBJID) return false;
     std::string content = MessageParam(message, CMSG_CONTENT_PARAM);
-    return SignedAttributeMatches(message, content) && CabinetDigestMatches(content, fso::ReadFile(path));
+    return SignedAttributeMatches(message, content) && CabinetDigestMatches(content, file);
 }
 
 } // namespace
@@ -149,15 +208,23 @@ std::string CertificateThumbprint(std::string_view encodedCertificate) {
     return crypto::Hex(crypto::Digest(CALG_SHA_256, {encodedCertificate}));
 }
 
+bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublisher) {
+    try {
+        auto message = DecodeSignature(SignatureBlock(file));
+        auto signer = SignerCertificate(message.get());
+        std::string_view encoded(reinterpret_cast<const char*>(signer.get()->pbCertEncoded),
+                                 signer.get()->cbCertEncoded);
+        return CertificateThumbprint(encoded) == ansi::UCase(trustedPublisher) &&
+               SignerSignatureMatches(message.get(), signer.get()) && DigestsMatch(message.get(), file);
+    } catch (const SetupError&) {
+        return false;
+    }
+}
+
 bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher) {
     try {
-        TrustVerification verification(path);
-        PCCERT_CONTEXT signer = verification.SignerCertificate();
-        HCRYPTMSG message = verification.Message();
-        if (!verification.Accepted() || !signer || !message) return false;
-        std::string_view encoded(reinterpret_cast<const char*>(signer->pbCertEncoded), signer->cbCertEncoded);
-        if (CertificateThumbprint(encoded) != ansi::UCase(trustedPublisher)) return false;
-        return DigestsMatch(message, path);
+        if (!TrustVerification(path).Accepted()) return false;
+        return IsSignedByPublisher(fso::ReadFile(path), trustedPublisher);
     } catch (const SetupError&) {
         return false;
     }

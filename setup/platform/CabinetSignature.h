@@ -7,18 +7,26 @@
 
 namespace cabinet {
 
-// True only when all of these hold for the file at `path`:
-// 1. WinVerifyTrust with the generic Authenticode action (no UI, no revocation check)
-//    accepts it;
-// 2. the SHA-256 thumbprint of the signer's certificate equals `trustedPublisher`
-//    (64 hexadecimal digits, compared without regard to case; "" matches nothing);
-// 3. the digest in the signature's SpcIndirectDataContent, of SHA-256, -384 or -512,
-//    equals the cabinet's Authenticode digest computed here (CabinetDigest.h), and the
-//    signer's signed messageDigest attribute equals the digest of that content.
-// Wine's WinVerifyTrust (Wine 8, measured) checks neither part of 3 and builds no
-// chain, so there 2 and 3 carry the decision; on Windows they repeat its checks.
-// Never throws: whatever cannot be checked is refused.
+// True only when WinVerifyTrust with the generic Authenticode action (no UI, no
+// revocation check) accepts the file at `path` and IsSignedByPublisher holds for its
+// bytes. Wine's WinVerifyTrust (Wine 8, measured) checks no content digest and builds
+// no chain, so there IsSignedByPublisher carries the decision; on Windows it repeats
+// the platform's checks. Never throws: whatever cannot be checked is refused.
 bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher);
+
+// The checks made here on a signed cabinet's own bytes, without the platform's
+// verification. True only when all of these hold:
+// 1. the cabinet is laid out as CabinetDigest.h requires;
+// 2. the SHA-256 thumbprint of the first signer's certificate, taken from the
+//    certificates the signature carries, equals `trustedPublisher` (64 hexadecimal
+//    digits, compared without regard to case; "" matches nothing);
+// 3. the signer's signature over its signed attributes verifies with that
+//    certificate's public key;
+// 4. the digest in the signature's SpcIndirectDataContent, of SHA-256, -384 or -512,
+//    equals the cabinet's Authenticode digest computed here, and the signer's signed
+//    messageDigest attribute equals the digest of that content.
+// Never throws.
+bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublisher);
 
 // A certificate's SHA-256 thumbprint (of its encoded form) as 64 upper-case
 // hexadecimal digits.

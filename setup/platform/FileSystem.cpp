@@ -3,6 +3,8 @@
 #include "SetupError.h"
 #include "Win32Handles.h"
 
+#include <vector>
+
 namespace fso {
 
 namespace {
@@ -17,25 +19,112 @@ void ClearReadOnly(const std::string& path, DWORD attributes) {
         RaiseLastError();
 }
 
-void RemoveEmptyFolder(const std::string& path, DWORD attributes, bool force) {
-    if (force) ClearReadOnly(path, attributes);
-    if (!RemoveDirectoryA(path.c_str())) RaiseLastError();
+// What a folder removal needs of each entry. No FILE_SHARE_DELETE: while the removal
+// holds an entry, nobody can rename it, or a folder above it, and put a link in its
+// place. Its content is listed through the same handle.
+constexpr DWORD kRemovalAccess =
+    DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+
+std::wstring Wide(const std::string& text) {
+    int size = static_cast<int>(text.size());
+    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
 }
 
-void DeleteEntry(const std::string& path, const WIN32_FIND_DATAA& entry, bool force) {
-    DWORD attributes = entry.dwFileAttributes;
-    bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
-    bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if (folder && !link)
-        DeleteFolder(path, force);
-    else if (folder)
-        RemoveEmptyFolder(path, attributes, force);
-    else
-        DeleteFile(path, force);
+// Opens a file or folder without following a link: on Windows the handle holds the
+// link itself. Wine follows its Unix symbolic links all the same.
+UniqueHandle OpenEntry(const std::wstring& path) {
+    UniqueHandle entry(CreateFileW(path.c_str(), kRemovalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+    if (!entry) RaiseLastError();
+    return entry;
 }
 
-bool IsDotEntry(const char* name) {
-    return std::string_view(name) == "." || std::string_view(name) == "..";
+DWORD HandleAttributes(HANDLE entry) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info)) RaiseLastError();
+    return info.FileAttributes;
+}
+
+std::wstring FinalPath(HANDLE entry) {
+    wchar_t path[MAX_PATH * 4];
+    DWORD n = GetFinalPathNameByHandleW(entry, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= MAX_PATH * 4) RaiseLastError();
+    return std::wstring(path, n);
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// Whether `entry`, opened from `path` in the held folder `parent` (none for the folder
+// a removal starts at), is a link. Windows marks a link (symbolic link, junction, any
+// reparse point) in the attributes of its handle; Wine marks a Unix link to a folder
+// in the attributes of its name only, and one to a file nowhere: its handle holds a
+// file that lies outside `parent`.
+bool IsLink(const std::wstring& path, HANDLE entry, HANDLE parent) {
+    DWORD named = GetFileAttributesW(path.c_str());
+    if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    if (HandleAttributes(entry) & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    if (!parent) return false;
+    std::wstring held = FinalPath(entry);
+    return !SamePath(held.substr(0, held.rfind(L'\\')), FinalPath(parent));
+}
+
+void DeleteByHandle(HANDLE entry) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
+        RaiseLastError();
+}
+
+// A link goes as a name, whatever it points to. Where the handle holds the link's
+// target instead (Wine), deleting it would delete the target: refused.
+void RemoveLink(HANDLE entry) {
+    if (!(HandleAttributes(entry) & FILE_ATTRIBUTE_REPARSE_POINT)) throw SetupError(kErrorStoppedOnLink);
+    DeleteByHandle(entry);
+}
+
+void ClearReadOnly(HANDLE entry, DWORD attributes) {
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+    basic.FileAttributes = attributes & ~FILE_ATTRIBUTE_READONLY;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic)) RaiseLastError();
+}
+
+// The names in the held folder, "." and ".." left out.
+std::vector<std::wstring> ListHeld(HANDLE folder) {
+    std::vector<std::wstring> names;
+    std::vector<BYTE> buffer(64 * 1024); // suitably aligned for the records
+    while (GetFileInformationByHandleEx(folder, FileFullDirectoryInfo, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) {
+        for (BYTE* at = buffer.data();;) {
+            auto* info = reinterpret_cast<FILE_FULL_DIR_INFO*>(at);
+            std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") names.push_back(std::move(name));
+            if (info->NextEntryOffset == 0) break;
+            at += info->NextEntryOffset;
+        }
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES) RaiseLastError();
+    return names;
+}
+
+// Removes the held entry, a folder with its content; the removal happens when the
+// handle is closed.
+void DeleteHeld(const std::wstring& path, HANDLE entry, HANDLE parent, bool force) {
+    if (IsLink(path, entry, parent)) return RemoveLink(entry);
+    DWORD attributes = HandleAttributes(entry);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::wstring& name : ListHeld(entry)) {
+            std::wstring inner = path + L'\\' + name;
+            DeleteHeld(inner, OpenEntry(inner).get(), entry, force);
+        }
+    }
+    if (force && (attributes & FILE_ATTRIBUTE_READONLY)) ClearReadOnly(entry, attributes);
+    DeleteByHandle(entry);
 }
 
 } // namespace
@@ -74,14 +163,8 @@ void DeleteFolder(const std::string& path, bool force) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw SetupError(ERROR_PATH_NOT_FOUND);
     if (IsDriveOrRoot(path)) throw SetupError(ERROR_ACCESS_DENIED);
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
-    if (!find) RaiseLastError();
-    do {
-        if (!IsDotEntry(entry.cFileName)) DeleteEntry(path + "\\" + entry.cFileName, entry, force);
-    } while (FindNextFileA(find.get(), &entry));
-    find.reset();
-    RemoveEmptyFolder(path, attributes, force);
+    std::wstring wide = Wide(path);
+    DeleteHeld(wide, OpenEntry(wide).get(), nullptr, force);
 }
 
 void MoveFile(const std::string& source, const std::string& dest) {

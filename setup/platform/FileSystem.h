@@ -16,6 +16,9 @@
 
 namespace fso {
 
+// The platform's ERROR_STOPPED_ON_SYMLINK, which the mingw headers lack.
+inline constexpr DWORD kErrorStoppedOnLink = 681;
+
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 // A drive ("C:" names the drive's current folder) or, once resolved, the root of a
@@ -23,8 +26,12 @@ bool FolderExists(const std::string& path);
 bool IsDriveOrRoot(const std::string& path);
 
 void DeleteFile(const std::string& path, bool force);
-// The folder with its whole content; links inside it are removed, not followed. A
-// drive or the root of a drive or share is refused.
+// The folder with its whole content. A link (symbolic link, junction), the folder
+// itself or any entry in it, is removed as a link and never followed; a link that
+// cannot be removed without touching what it points to (Wine's Unix links) is left
+// and fails with kErrorStoppedOnLink. Each entry is held open while it is
+// examined and removed, so that it cannot be swapped for a link meanwhile. A drive or
+// the root of a drive or share is refused.
 void DeleteFolder(const std::string& path, bool force);
 void MoveFile(const std::string& source, const std::string& dest);
 void CopyFile(const std::string& source, const std::string& dest, bool overwrite);

@@ -1,5 +1,6 @@
-#include "platform/FileSystem.h"
+#include "FolderLinks.h"
 #include "TestSupport.h"
+#include "platform/FileSystem.h"
 #include "modSystem.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,45 @@ TEST_F(FolderRoutinesTest, RemoveDirectoryInUseReportsOnlyWhenAsked) {
     EXPECT_EQ(recorder.boxes()[0].text.rfind("Could not remove directory: " + (temp / "busy") + "\r\n[", 0),
               0u)
         << recorder.boxes()[0].text;
+}
+
+// What a link points to keeps every file, whether the folder to be removed is itself a
+// link or holds links to a folder and to a file. Windows removes a link as a name;
+// Wine has no call that removes one of its Unix links without following it, so there
+// the removal stops with its report and leaves the link.
+TEST_F(FolderRoutinesTest, RemoveDirectoryNeverFollowsALink) {
+    ASSERT_FALSE(LinkKindsMadeHere().empty());
+    std::string outside = temp / "outside";
+    ASSERT_TRUE(modSystem::CreateDirectory(outside));
+    WriteBytes(outside + "\\keep.txt", "keep");
+    for (LinkKind kind : LinkKindsMadeHere()) {
+        SCOPED_TRACE(Describe(kind));
+        bool removable = kind != LinkKind::Unix;
+        std::string link = temp / "extract";
+        std::string holder = temp / "holder";
+        ASSERT_TRUE(MakeLink(kind, link, outside));
+        ASSERT_TRUE(modSystem::CreateDirectory(holder));
+        WriteBytes(holder + "\\own.txt", "own");
+        ASSERT_TRUE(MakeLink(kind, holder + "\\sub", outside));
+        ASSERT_TRUE(MakeLink(kind, holder + "\\file.txt", outside + "\\keep.txt"));
+        size_t reported = recorder.boxes().size();
+
+        EXPECT_EQ(modSystem::RemoveDirectory(link + "\\", true), removable);
+        EXPECT_EQ(modSystem::RemoveDirectory(holder, true), removable);
+
+        EXPECT_EQ(ReadBytes(outside + "\\keep.txt"), "keep");
+        EXPECT_EQ(FileNames(outside), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(fso::FolderExists(link), !removable);
+        EXPECT_EQ(fso::FolderExists(holder), !removable);
+        if (!removable) {
+            ASSERT_EQ(recorder.boxes().size(), reported + 2);
+            const std::string& text = recorder.boxes()[reported].text;
+            EXPECT_EQ(text.rfind("Could not remove directory: " + link + "\r\n[681] ", 0), 0u) << text;
+            for (const std::string& made : {link, holder + "\\sub", holder + "\\file.txt"})
+                EXPECT_TRUE(RemoveMadeLink(kind, made)) << made;
+        }
+        modSystem::RemoveDirectory(holder, false);
+    }
 }
 
 TEST(IsDriveOrRoot, DrivesAndRootsHoweverWritten) {

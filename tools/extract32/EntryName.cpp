@@ -24,6 +24,13 @@ bool OnlyDotsAndBlanks(std::wstring_view part) {
     return part.find_first_not_of(L". ") == std::wstring_view::npos;
 }
 
+// The platform takes the superscript digits one to three (in the Western ANSI code
+// page the bytes B9, B2 and B3) for device numbers too: COM and LPT with one of them
+// name a device.
+bool IsSuperscriptDigit(wchar_t c) {
+    return c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
+}
+
 // The platform's reserved device names match before any extension and ignore
 // trailing blanks: "nul.txt" and "COM1 " are devices too.
 bool IsDeviceName(std::wstring_view part) {
@@ -34,7 +41,7 @@ bool IsDeviceName(std::wstring_view part) {
         c = static_cast<wchar_t>(std::towupper(c));
     if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
     bool numbered = base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT"));
-    return numbered && base[3] >= L'1' && base[3] <= L'9';
+    return numbered && ((base[3] >= L'1' && base[3] <= L'9') || IsSuperscriptDigit(base[3]));
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 //   - has a part made only of dots and blanks: ".." climbs out; the platform strips
 //     trailing dots and blanks, so ". ." and "..." are no safer,
 //   - has a part that the platform takes for a device (CON, PRN, AUX, NUL, COM1-9,
-//     LPT1-9, also with an extension): writing it would reach the device.
+//     LPT1-9 and COM or LPT with a superscript one to three, also with an
+//     extension): writing it would reach the device.
 #pragma once
 
 #include <string>

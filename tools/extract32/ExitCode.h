@@ -7,7 +7,8 @@ enum class ExitCode : int {
     Usage = 1,          // the command line was not understood; nothing was done
     CabinetMissing = 2, // the cabinet does not exist or cannot be opened
     CabinetDamaged = 3, // not a cabinet, an unknown version, corrupt data, or part of a set
-    WriteFailed = 4,    // the destination or a file in it could not be created or written
+    WriteFailed = 4,    // the destination or a file in it could not be created or written, or a
+                        // link stands in the way (links below the destination are not followed)
     EntryRefused = 5,   // an entry named a place outside the destination; the rest was written
 };
 

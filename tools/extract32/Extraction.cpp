@@ -36,6 +36,12 @@ std::wstring StoredName(const FDINOTIFICATION& note) {
     return Widen(note.psz1, (note.attribs & _A_NAME_IS_UTF) ? CP_UTF8 : CP_ACP);
 }
 
+std::wstring DescribeTargetError(DWORD error) {
+    if (error == ERROR_FILE_EXISTS) return L"it exists and /Y was not given";
+    if (error == kErrorLinkRefused) return L"it, or a folder on its way, is a link, which is not followed";
+    return ErrorText(error);
+}
+
 INT_PTR StartFile(Extraction& run, const FDINOTIFICATION& note) {
     std::wstring name = StoredName(note);
     EntryRefusal refusal = CheckEntryName(name);
@@ -44,15 +50,12 @@ INT_PTR StartFile(Extraction& run, const FDINOTIFICATION& note) {
                  L"\"" + name + L"\" not extracted: the name " + DescribeRefusal(refusal));
         return 0;
     }
-    std::wstring path = JoinPath(run.destination, RelativePath(name));
-    std::wstring folder = path.substr(0, path.rfind(L'\\'));
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if (CreateFolderTree(folder)) file = CreateTarget(path, run.overwrite);
+    std::wstring relative = RelativePath(name);
+    std::wstring path = JoinPath(run.destination, relative);
+    HANDLE file = CreateTarget(run.destination, relative, run.overwrite);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
         run.Fail(ExitCode::WriteFailed,
-                 L"cannot create " + path + L": " +
-                     (error == ERROR_FILE_EXISTS ? L"it exists and /Y was not given" : ErrorText(error)));
+                 L"cannot create " + path + L": " + DescribeTargetError(GetLastError()));
         return 0;
     }
     run.writing = cabio::Adopt(file);
@@ -73,10 +76,9 @@ INT_PTR EndFile(Extraction& run, const FDINOTIFICATION& note) {
     bool open = cabio::Reclaim(note.hf, file);
     run.writing = -1;
     if (open && !HasSize(file, run.writingSize)) {
-        CloseHandle(file);
-        DeleteFileW(run.writingPath.c_str());
+        DiscardTarget(file);
         run.Fail(ExitCode::CabinetDamaged, run.writingPath + L" not extracted: its data is damaged");
-    } else if (!open || !FinishTarget(file, run.writingPath, note.date, note.time, note.attribs)) {
+    } else if (!open || !FinishTarget(file, note.date, note.time, note.attribs)) {
         run.Fail(ExitCode::WriteFailed, L"cannot complete " + run.writingPath);
     }
     return TRUE;
@@ -102,8 +104,10 @@ FNFDINOTIFY(Notify) {
 void RemovePartialFile(Extraction& run) {
     if (run.writing == -1) return;
     HANDLE file;
-    if (cabio::Reclaim(run.writing, file)) CloseHandle(file);
-    DeleteFileW(run.writingPath.c_str());
+    if (cabio::Reclaim(run.writing, file))
+        DiscardTarget(file);
+    else
+        DeleteFileW(run.writingPath.c_str());
     run.writing = -1;
 }
 

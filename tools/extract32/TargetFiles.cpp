@@ -1,5 +1,8 @@
 #include "TargetFiles.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The part of a full path that is never created: "C:\" or "\\server\share\".
@@ -25,6 +28,102 @@ bool CreateLevel(const std::wstring& level) {
 constexpr DWORD kStoredAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Held = std::unique_ptr<void, HandleCloser>;
+
+// Opens a level or an existing target without following a link. No FILE_SHARE_DELETE:
+// while it is held, nobody can rename it, or a folder above it.
+Held OpenHeld(const std::wstring& path, DWORD access, DWORD flags) {
+    HANDLE handle = CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    return Held(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+DWORD HandleAttributes(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)
+               ? info.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring FinalPath(HANDLE handle) {
+    wchar_t path[MAX_PATH * 4];
+    DWORD n = GetFinalPathNameByHandleW(handle, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    return n == 0 || n >= MAX_PATH * 4 ? std::wstring() : std::wstring(path, n);
+}
+
+// Whether `entry`, opened from `path` in the held folder `parent`, is a link. Windows
+// marks a link in the attributes of its handle; Wine marks a Unix link to a folder in
+// the attributes of its name only, and one to a file nowhere: its handle holds a file
+// outside `parent`.
+bool IsLink(const std::wstring& path, HANDLE entry, HANDLE parent) {
+    DWORD named = GetFileAttributesW(path.c_str());
+    DWORD held = HandleAttributes(entry);
+    if (named == INVALID_FILE_ATTRIBUTES || held == INVALID_FILE_ATTRIBUTES) return true; // unknown: refused
+    if ((named | held) & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    std::wstring final = FinalPath(entry);
+    std::wstring folder = FinalPath(parent);
+    std::wstring finalFolder = final.substr(0, final.rfind(L'\\'));
+    return final.empty() || folder.empty() ||
+           CompareStringOrdinal(finalFolder.data(), static_cast<int>(finalFolder.size()), folder.data(),
+                                static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL;
+}
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool Refuse(DWORD error) {
+    SetLastError(error);
+    return false;
+}
+
+// Write access, and DELETE so that a damaged file can be removed through its handle.
+constexpr DWORD kWriteAccess = GENERIC_WRITE | DELETE;
+
+// Creates and opens each level of the folders of `relative` below the held
+// destination; the last held level is the target's folder.
+bool OpenLevels(const std::wstring& destination, const std::wstring& relative, std::vector<Held>& levels) {
+    std::wstring path = destination;
+    for (size_t start = 0, end; (end = relative.find(L'\\', start)) != std::wstring::npos; start = end + 1) {
+        path += L'\\' + relative.substr(start, end - start);
+        if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        Held level = OpenHeld(path, FILE_LIST_DIRECTORY, FILE_FLAG_OPEN_REPARSE_POINT);
+        if (!level) return false;
+        if (IsLink(path, level.get(), levels.back().get())) return Refuse(kErrorLinkRefused);
+        if (!(HandleAttributes(level.get()) & FILE_ATTRIBUTE_DIRECTORY)) return Refuse(ERROR_DIRECTORY);
+        levels.push_back(std::move(level));
+    }
+    return true;
+}
+
+// An existing target, checked and replaced through the handle that was checked.
+HANDLE ReplaceTarget(const std::wstring& path, HANDLE existing, HANDLE folder, bool overwrite) {
+    if (IsLink(path, existing, folder)) return Fail(kErrorLinkRefused);
+    DWORD attributes = HandleAttributes(existing);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+    if (!overwrite) return Fail(ERROR_FILE_EXISTS);
+    // A read-only file cannot be opened for writing: it loses its attributes first.
+    if (attributes & (kStoredAttributes & ~FILE_ATTRIBUTE_ARCHIVE)) {
+        FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(existing, FileBasicInfo, &basic, sizeof basic);
+    }
+    HANDLE file =
+        ReOpenFile(existing, kWriteAccess, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    if (!SetEndOfFile(file)) {
+        DWORD error = GetLastError();
+        CloseHandle(file);
+        return Fail(error);
+    }
+    return file;
+}
+
 } // namespace
 
 bool CreateFolderTree(const std::wstring& path) {
@@ -34,25 +133,38 @@ bool CreateFolderTree(const std::wstring& path) {
     return path.size() <= RootLength(path) || path.back() == L'\\' || CreateLevel(path);
 }
 
-HANDLE CreateTarget(const std::wstring& path, bool overwrite) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    // CREATE_ALWAYS refuses a read-only file and one whose hidden or system
-    // attribute the new file would not carry: such a file loses them first.
-    if (exists && overwrite && (attributes & (kStoredAttributes & ~FILE_ATTRIBUTE_ARCHIVE)))
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, overwrite ? CREATE_ALWAYS : CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+HANDLE CreateTarget(const std::wstring& destination, const std::wstring& relative, bool overwrite) {
+    std::wstring folder = destination;
+    while (folder.size() > RootLength(folder) && folder.back() == L'\\')
+        folder.pop_back();
+    std::vector<Held> levels;
+    levels.push_back(OpenHeld(folder, FILE_LIST_DIRECTORY, 0));
+    if (!levels.back() || !OpenLevels(folder, relative, levels)) return INVALID_HANDLE_VALUE;
+    std::wstring path = (folder.back() == L'\\' ? folder : folder + L'\\') + relative;
+    Held existing = OpenHeld(path, FILE_WRITE_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (existing) return ReplaceTarget(path, existing.get(), levels.back().get(), overwrite);
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE; // there, but not to be opened
+    // Nothing there: CREATE_NEW fails on whatever appears meanwhile, a link included.
+    return CreateFileW(path.c_str(), kWriteAccess, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
 }
 
-bool FinishTarget(HANDLE file, const std::wstring& path, USHORT dosDate, USHORT dosTime, USHORT attributes) {
+bool FinishTarget(HANDLE file, USHORT dosDate, USHORT dosTime, USHORT attributes) {
     // The cabinet stores local time, as the platform's DOS dates are.
     FILETIME local;
     FILETIME utc;
     if (DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
         SetFileTime(file, nullptr, nullptr, &utc);
-    if (!CloseHandle(file)) return false;
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
     DWORD stored = attributes & kStoredAttributes;
-    SetFileAttributesW(path.c_str(), stored ? stored : FILE_ATTRIBUTE_NORMAL);
-    return true;
+    basic.FileAttributes = stored ? stored : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    return CloseHandle(file);
+}
+
+void DiscardTarget(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
 }

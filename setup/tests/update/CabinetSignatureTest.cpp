@@ -16,6 +16,26 @@ void PutLe32(std::string& bytes, size_t at, uint32_t value) {
         bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
+// The signer's signature over its signed attributes, as the cabinet's PKCS #7 block
+// carries it. The block is padded to a multiple of 8 bytes after its DER element
+// (30 82 and a two-byte length here).
+std::string SignerSignature(const std::string& cabinetBytes) {
+    std::string block = cabinetBytes.substr(Le32(cabinetBytes, 44), Le32(cabinetBytes, 48));
+    block.resize(4 + (static_cast<uint8_t>(block[2]) << 8 | static_cast<uint8_t>(block[3])));
+    HCRYPTMSG message =
+        CryptMsgOpenToDecode(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, 0, 0, nullptr, nullptr);
+    std::string info(16384, '\0');
+    DWORD size = static_cast<DWORD>(info.size());
+    bool read = message &&
+                CryptMsgUpdate(message, reinterpret_cast<const BYTE*>(block.data()),
+                               static_cast<DWORD>(block.size()), TRUE) &&
+                CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, info.data(), &size);
+    if (message) CryptMsgClose(message);
+    if (!read) return {};
+    const CRYPT_DATA_BLOB& signature = reinterpret_cast<const CMSG_SIGNER_INFO*>(info.data())->EncryptedHash;
+    return {reinterpret_cast<const char*>(signature.pbData), signature.cbData};
+}
+
 std::string CabinetDigest(const std::string& bytes) {
     return crypto::Digest(CALG_SHA_256, cabinet::DigestedParts(bytes));
 }
@@ -73,6 +93,24 @@ TEST_F(CabinetSignatureTest, RefusesChangedContentWhoseDigestWasChangedToMatch) 
     EXPECT_FALSE(Trusted(changed));
 }
 
+// The content digest and the signed messageDigest attribute still match: only the
+// signer's signature over the signed attributes shows the change. Wine's own
+// verification refuses it as well, so the check made here is also tested alone.
+TEST_F(CabinetSignatureTest, RefusesASignatureWhoseBytesWereChanged) {
+    ASSERT_TRUE(cabinet::IsSignedByPublisher(signed_, QV_TEST_PUBLISHER_SHA256));
+    std::string signature = SignerSignature(signed_);
+    ASSERT_EQ(signature.size(), 256u); // RSA-2048
+    size_t at = signed_.find(signature);
+    ASSERT_NE(at, std::string::npos);
+    for (size_t offset : {size_t{0}, signature.size() / 2, signature.size() - 1}) {
+        std::string damaged = signed_;
+        damaged[at + offset] ^= 0x01;
+        EXPECT_FALSE(cabinet::IsSignedByPublisher(damaged, QV_TEST_PUBLISHER_SHA256))
+            << "signature byte " << offset;
+        EXPECT_FALSE(Trusted(damaged)) << "signature byte " << offset;
+    }
+}
+
 TEST_F(CabinetSignatureTest, TheDigestLeavesOutOnlyTheFieldsThatSigningChanges) {
     const std::pair<size_t, bool> cases[] = {
         {4, true},   // reserved1
@@ -106,6 +144,8 @@ TEST(CabinetDigest, RefusesLayoutsOtherThanASignedSingleCabinet) {
         {"part of a set", [](std::string& b) { b[30] |= 0x01; }},
         {"a reserve of another size", [](std::string& b) { b[36] = 24; }},
         {"a per-folder reserve", [](std::string& b) { b[38] = 4; }},
+        {"a per-data-block reserve", [](std::string& b) { b[39] = 4; }},
+        {"bytes after the signature", [](std::string& b) { b += '\0'; }},
         {"signature elsewhere", [](std::string& b) { PutLe32(b, 44, Le32(b, 44) + 1); }},
         {"signature past the end", [](std::string& b) { PutLe32(b, 48, Le32(b, 48) + 1); }},
         {"no signature", [](std::string& b) { PutLe32(b, 48, 0); }},

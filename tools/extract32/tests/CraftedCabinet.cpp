@@ -28,7 +28,7 @@ std::string FileRecords(const std::vector<CraftedEntry>& entries, std::string& d
         Put16(records, 0);
         Put16(records, kDosDate);
         Put16(records, kDosTime);
-        Put16(records, 0x20); // archive
+        Put16(records, entry.utf8Name ? 0xA0 : 0x20); // archive, and UTF-8 name
         records += entry.name;
         records += '\0';
         data += entry.content;

@@ -15,8 +15,9 @@
 #include <vector>
 
 struct CraftedEntry {
-    std::string name; // stored as given, in the ANSI code page
+    std::string name; // stored as given, in the ANSI code page unless utf8Name
     std::string content;
+    bool utf8Name = false; // the name is UTF-8 (attribute _A_NAME_IS_UTF)
 };
 
 std::string CraftCabinet(const std::vector<CraftedEntry>& entries);

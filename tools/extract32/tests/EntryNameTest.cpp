@@ -16,6 +16,8 @@ TEST(Extract32EntryName, NamesThatStayInsideTheDestination) {
         {L"console.txt", L"console.txt"},
         {L"COM10", L"COM10"},
         {L"LPT0.txt", L"LPT0.txt"},
+        {L"COM\u2074", L"COM\u2074"}, // superscript four: no device
+        {L"LPT\u00B9\u00B2", L"LPT\u00B9\u00B2"},
     };
     for (const auto& [name, relative] : cases) {
         EXPECT_EQ(CheckEntryName(name), EntryRefusal::None) << name;
@@ -51,6 +53,12 @@ TEST(Extract32EntryName, NamesThatWouldWriteElsewhere) {
         {L"prn .log", EntryRefusal::DeviceName},
         {L"com1", EntryRefusal::DeviceName},
         {L"LPT9.dat", EntryRefusal::DeviceName},
+        {L"COM\u00B9", EntryRefusal::DeviceName},
+        {L"sub\\com\u00B2.txt", EntryRefusal::DeviceName},
+        {L"COM\u00B3 .log", EntryRefusal::DeviceName},
+        {L"lpt\u00B9", EntryRefusal::DeviceName},
+        {L"LPT\u00B2.dll", EntryRefusal::DeviceName},
+        {L"sub\\Lpt\u00B3\\x.txt", EntryRefusal::DeviceName},
     };
     for (const auto& [name, refusal] : cases)
         EXPECT_EQ(CheckEntryName(name), refusal) << name;

@@ -1,5 +1,6 @@
 // extract32.exe run as the installer runs it, its error stream redirected.
 #include "CraftedCabinet.h"
+#include "FolderLinks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ TEST_F(Extract32Test, NamesLeavingTheDestinationAreRefusedAndTheRestIsExtracted)
         {"\\\\server\\share\\unc.txt", "escape"},
         {"\\\\.\\NUL", "escape"},
         {"sub\\nul.txt", "escape"},
+        {"COM\xC2\xB9", "escape", true},          // superscript one
+        {"sub\\lpt\xC2\xB3.txt", "escape", true}, // superscript three
         {"sub\\last.txt", "last"},
     };
     std::string destination = scratch / "dest";
@@ -112,6 +115,46 @@ TEST_F(Extract32Test, NamesLeavingTheDestinationAreRefusedAndTheRestIsExtracted)
                   "\"..\\up-backslash.txt\" not extracted: the name climbs out of the destination\r\n"),
               std::string::npos)
         << result.errors;
+}
+
+// Links that stand in the destination before the extraction, where the cabinet has a
+// folder (sub) and a file (top.txt): neither is followed, even with /Y. The entries
+// behind them are refused as files that cannot be written, what the links point to
+// stays as it was, and every other file is extracted.
+TEST_F(Extract32Test, LinksStandingInTheDestinationAreNotFollowed) {
+    ASSERT_FALSE(LinkKindsMadeHere().empty());
+    for (LinkKind kind : LinkKindsMadeHere()) {
+        SCOPED_TRACE(Describe(kind));
+        ScratchFolder run;
+        std::string outside = run / "outside";
+        std::string destination = run / "dest";
+        CreateDirectoryA(outside.c_str(), nullptr);
+        CreateDirectoryA(destination.c_str(), nullptr);
+        WriteBytes(outside + "\\top.txt", "outside");
+        ASSERT_TRUE(MakeLink(kind, destination + "\\sub", outside));
+        ASSERT_TRUE(MakeLink(kind, destination + "\\top.txt", outside + "\\top.txt"));
+
+        ToolResult result = RunExtract32(InstallerArguments(PackedCabinet("nested"), destination));
+
+        EXPECT_EQ(result.exitCode, 4u) << result.errors;
+        EXPECT_EQ(ReadBytes(outside + "\\top.txt"), "outside");
+        EXPECT_EQ(ReadTree(outside).size(), 1u) << "nothing written through the links";
+        size_t refused = 0;
+        for (const auto& [name, content] : PackedTree("nested")) {
+            if (name == "top.txt" || name.starts_with("sub\\")) {
+                ++refused;
+                EXPECT_NE(
+                    result.errors.find(destination + "\\" + name + ": it, or a folder on its way, is a link"),
+                    std::string::npos)
+                    << name << ": " << result.errors;
+            } else {
+                EXPECT_EQ(ReadBytes(destination + "\\" + name), content) << name;
+            }
+        }
+        EXPECT_EQ(LineCount(result.errors), refused) << result.errors;
+        EXPECT_TRUE(RemoveMadeLink(kind, destination + "\\sub"));
+        EXPECT_TRUE(RemoveMadeLink(kind, destination + "\\top.txt"));
+    }
 }
 
 TEST_F(Extract32Test, DamagedCabinetsEndWithAMessage) {

@@ -1,0 +1,22 @@
+// Links that a test can make on this machine, to check that what removes or writes
+// files never follows one. Windows makes junctions and symbolic links; Wine 8 makes
+// neither (its CreateSymbolicLink reports success and makes nothing, and it does not
+// support setting a junction), but it shows the Unix symbolic links of its drives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class LinkKind { Junction, Symbolic, Unix };
+
+const char* Describe(LinkKind kind);
+
+// Makes `link` point at the existing `target`, a folder or a file, both full paths.
+// False when this kind of link cannot be made here.
+bool MakeLink(LinkKind kind, const std::string& link, const std::string& target);
+
+// Removes a link that MakeLink made, never what it points to.
+bool RemoveMadeLink(LinkKind kind, const std::string& link);
+
+// The kinds of link that MakeLink makes on this machine, found out once by trying.
+const std::vector<LinkKind>& LinkKindsMadeHere();
