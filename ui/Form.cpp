@@ -141,8 +141,11 @@ LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
     }
-    if (msg == WM_CLOSE) { // Alt+F4 hides; the program decides when to unload
-        Hide();
+    if (msg == WM_CLOSE) { // never DefWindowProc's DestroyWindow: the program owns its windows
+        if (CloseRequest)
+            CloseRequest();
+        else
+            Hide();
         return 0;
     }
     if (msg == WM_SETCURSOR && pointer_ == kHourglass && LOWORD(lp) == HTCLIENT) {

@@ -20,6 +20,9 @@ class Form : public Container {
 
     std::function<void()> Load; // raised once the window's definition has been loaded
     std::function<void(int button, int shift, int x, int y)> MouseDown; // on the form itself, twips
+    // Raised when the platform asks the window to close (Alt+F4, the taskbar's Close). Unset,
+    // the window hides and the program decides when to unload it.
+    std::function<void()> CloseRequest;
 
     std::string Caption() const;
     void SetCaption(const std::string& s);

@@ -175,8 +175,10 @@ void Window::ShowNameAsText() const {
     if (hwnd_ && !subclassed_) SetWindowTextA(hwnd_, Name().c_str());
 }
 
+// A hidden window is painted whole when it is shown: asking the window system to repaint it
+// before then costs a round trip each under Wine, many while a window is being loaded.
 void Window::Redraw() const {
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    if (IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 // ---- Container
@@ -231,7 +233,7 @@ GraphicControl* Container::HitTest(POINT px) const {
 }
 
 void Container::InvalidatePx(const RECT& r) const {
-    if (Hwnd()) InvalidateRect(Hwnd(), &r, FALSE);
+    if (Hwnd() && IsWindowVisible(Hwnd())) InvalidateRect(Hwnd(), &r, FALSE);
 }
 
 void Container::PaintBackground(HDC dc, const RECT& client) const {

@@ -67,6 +67,7 @@ frmMainForm::frmMainForm()
     // installation reads the folder.
     txtPath.LostFocus = [this] { EnsurePathBackslash(); };
     MouseDown = [this](int, int, int, int) { modShapedForm::DragForm(*this); };
+    CloseRequest = [this] { Form_CloseRequest(); };
 }
 
 ui::Frame* frmMainForm::frmSeccion(int16_t Index) const {
@@ -176,6 +177,14 @@ void frmMainForm::cmdSalir_Click() {
         return;
     }
     UnloadAll();
+}
+
+// Closing from the platform (Alt+F4, the taskbar's Close) is a press on Exit: the question on
+// the first pages, Finish on the last ones. Where no press could reach Exit (disabled on the
+// update and installation pages, or the window disabled under a modal dialog) it does nothing,
+// as hiding would leave a program running without any window.
+void frmMainForm::Form_CloseRequest() {
+    if (cmdSalir.Enabled() && IsWindowEnabled(Hwnd())) cmdSalir_Click();
 }
 
 void frmMainForm::cmdRuta_Click() {

@@ -84,6 +84,7 @@ class frmMainForm : public forms::DefinedForm {
     void cmdSiguiente_Click();
     void cmdAnterior_Click();
     void cmdSalir_Click();
+    void Form_CloseRequest();
     void cmdRuta_Click();
     void cmbLanguages_IndexChanged();
     void EnsurePathBackslash();

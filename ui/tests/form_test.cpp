@@ -154,6 +154,48 @@ TEST(ModalForm, AHiddenFormIsShownAgainOwnedAndReadsTheSameControls) {
     EXPECT_TRUE(IsWindowEnabled(owner.Hwnd()));
 }
 
+// The platform's ways to close a window: WM_CLOSE itself, and the system command that Alt+F4
+// and the taskbar's Close send.
+struct CloseWay {
+    const char* name;
+    UINT msg;
+    WPARAM wp;
+};
+const CloseWay kCloseWays[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}};
+
+TEST(FormClose, WithoutAHandlerTheFormOnlyHides) {
+    ui::Init();
+    for (const CloseWay& way : kCloseWays) {
+        ui::Form form;
+        LoadedForm(form, "frmPlain").Show();
+        SendMessageA(form.Hwnd(), way.msg, way.wp, 0);
+        EXPECT_TRUE(form.Loaded()) << way.name;
+        EXPECT_FALSE(IsWindowVisible(form.Hwnd())) << way.name;
+    }
+}
+
+TEST(FormClose, AHandlerDecidesAndTheFormStaysAsItWas) {
+    ui::Init();
+    for (const CloseWay& way : kCloseWays) {
+        ui::Form form;
+        LoadedForm(form, "frmAsking").Show();
+        int asked = 0;
+        form.CloseRequest = [&] { ++asked; };
+        SendMessageA(form.Hwnd(), way.msg, way.wp, 0);
+        EXPECT_EQ(asked, 1) << way.name;
+        EXPECT_TRUE(form.Loaded() && IsWindowVisible(form.Hwnd())) << way.name;
+    }
+}
+
+TEST(FormClose, AHandlerMayUnloadItsOwnForm) {
+    ui::Init();
+    ui::Form form;
+    LoadedForm(form, "frmLeaving").Show();
+    form.CloseRequest = [&] { form.Unload(); };
+    SendMessageA(form.Hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(form.Loaded());
+}
+
 TEST(FormUnload, KeepsTheControlObjectsWithoutWindowsSoAHandlerMayUnloadItsOwnForm) {
     ui::Init();
     ui::Form form;

@@ -14,8 +14,7 @@ MAGENTA = (255, 0, 255)
 WHITE = (255, 255, 255)
 
 FLAGS = ["FLAG_EN", "FLAG_ES", "FLAG_PT", "FLAG_IT", "FLAG_FR", "FLAG_MX", "FLAG_CA", "FLAG_NL", "FLAG_HR"]
-ICONS = ["ICON_OK", "ICON_CANCEL", "ICON_YES", "ICON_NO", "ICON_BACK", "ICON_NEXT", "ICON_EXIT",
-         "ICON_FOLDER", "ICON_TICK"]
+ICONS = ["ICON_BACK", "ICON_NEXT", "ICON_EXIT", "ICON_FOLDER", "ICON_TICK"]
 SIZES = {"FRMMAIN": (466, 299), "FRMFOLDERS": (299, 300), "FRMDIALOG": (299, 107), "UPDATE": (46, 49),
          **{name: (16, 16) for name in FLAGS},
          **{name + off: (18, 18) for name in ICONS for off in ("", "_OFF")}}

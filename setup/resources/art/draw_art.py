@@ -30,7 +30,6 @@ DARK_YELLOW = (0xB8, 0x8A, 0x18)
 DARK_GREY = (0x50, 0x50, 0x50)
 COMBO_FACE = (0xCF, 0xCF, 0xCF)    # &HCFCFCF, the box's text background
 WHITE = (0xFF, 0xFF, 0xFF)
-DARK_RED = (0x98, 0x14, 0x14)
 TITLE_BLUE = (0x2B, 0x6C, 0xC4)    # the title bands of the windows, under white text
 TITLE_LIGHT = (0x5C, 0x98, 0xE2)   # the top of the main window's band, fading into TITLE_BLUE
 TITLE_SHADOW = (0x1E, 0x50, 0x98)
@@ -279,24 +278,6 @@ def icon_cross():
 def icon_tick():
     c = Canvas(18, 18)
     c.polygon(TICK, GREEN)
-    return c
-
-
-def icon_badge(face, edge, mark):
-    """A white mark on a round badge."""
-    c = Canvas(18, 18)
-    c.disc(9, 9, 8.5, face, edge)
-    c.polygon(mark, WHITE)
-    return c
-
-
-def icon_cancel():
-    """A red ring with a slash: "stop this", unlike the cross of Exit."""
-    def in_sign(x, y):
-        d = math.hypot(x - 9, y - 9)
-        return 5.6 < d <= 8.5 or (d <= 6 and abs(x - y) <= 2.2)
-    c = Canvas(18, 18)
-    c.fill(in_sign, (0, 0, 17, 17), RED)
     return c
 
 
@@ -628,10 +609,7 @@ def pictures():
         "TREE_CD": tree_drive("cd"), "TREE_FOLDER": tree_folder(False), "TREE_FOLDER_OPEN": tree_folder(True),
     }
     icons = {"ICON_FOLDER": icon_folder(), "ICON_BACK": icon_chevron(False), "ICON_NEXT": icon_chevron(True),
-             "ICON_EXIT": icon_cross(), "ICON_TICK": icon_tick(), "ICON_OK": icon_tick(),
-             "ICON_CANCEL": icon_cancel(),
-             "ICON_YES": icon_badge(GREEN, DARK_GREEN, scaled(TICK, 0.62, shift=(0, 0.6))),
-             "ICON_NO": icon_badge(RED, DARK_RED, scaled(CROSS, 0.55))}
+             "ICON_EXIT": icon_cross(), "ICON_TICK": icon_tick()}
     out.update(flags())
     out.update({"FRMMAIN": frm_main(), "FRMFOLDERS": frm_folders(), "FRMDIALOG": frm_dialog(),
                 "UPDATE": update_picture()})
