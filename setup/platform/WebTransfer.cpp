@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,12 +66,13 @@ bool IsSuccessStatus(HINTERNET request) {
     return status >= 200 && status <= 299;
 }
 
-// False when the body broke off or the caller gave up waiting for it.
+// False when the body broke off, grew past the bound or the caller gave up waiting.
 bool ReadBody(HINTERNET request, const std::atomic<bool>& abandoned, std::string& body) {
-    char buffer[4096];
+    char buffer[1024];
     DWORD read = 0;
     do {
         if (abandoned || !InternetReadFile(request, buffer, sizeof buffer, &read)) return false;
+        if (body.size() + read > WebTransfer::kMaxReplyBytes) return false;
         body.append(buffer, read);
     } while (read > 0);
     return true;
@@ -84,7 +86,66 @@ void RunQuery(const std::shared_ptr<Query>& query) {
     SetEvent(query->done.get());
 }
 
+// One download, shared like Query. The file is opened so that it can be deleted while an
+// abandoned thread still holds it.
+struct Download {
+    UniqueInternetHandle session;
+    std::string url;
+    UniqueHandle file;
+    unsigned long long maxBytes = 0;
+    UniqueHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> abandoned{false};
+    bool complete = false;
+};
+
+// False when the body broke off, grew past the bound, could not be written or the caller
+// gave up waiting.
+bool CopyBody(HINTERNET request, Download& download) {
+    std::vector<char> piece(64 * 1024);
+    unsigned long long total = 0;
+    DWORD read = 0;
+    do {
+        if (download.abandoned || !InternetReadFile(request, piece.data(), DWORD(piece.size()), &read))
+            return false;
+        total += read;
+        DWORD written = 0;
+        if (download.abandoned || total > download.maxBytes ||
+            !WriteFile(download.file.get(), piece.data(), read, &written, nullptr) || written != read)
+            return false;
+    } while (read > 0);
+    return true;
+}
+
+void RunDownload(const std::shared_ptr<Download>& download) {
+    UniqueInternetHandle request(
+        InternetOpenUrlA(download->session.get(), download->url.c_str(), nullptr, 0, kRequestFlags, 0));
+    download->complete = request && CopyBody(request.get(), *download);
+    SetEvent(download->done.get());
+}
+
 } // namespace
+
+bool WebTransfer::DownloadFile(const std::string& url, const std::string& path, unsigned long long maxBytes,
+                               unsigned long timeoutMs) {
+    CheckUrl(url);
+    auto download = std::make_shared<Download>();
+    download->session = OpenSession(timeoutMs);
+    download->url = url;
+    download->maxBytes = maxBytes;
+    if (!download->done) RaiseLastError();
+    download->file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!download->file) return false;
+    std::thread([download] { RunDownload(download); }).detach();
+    const bool ended = WaitForSingleObject(download->done.get(), timeoutMs) == WAIT_OBJECT_0;
+    if (ended && download->complete) {
+        download->file.reset();
+        return true;
+    }
+    download->abandoned = true;
+    DeleteFileA(path.c_str());
+    return false;
+}
 
 std::string WebTransfer::OpenURL(const std::string& url) const {
     CheckUrl(url);
