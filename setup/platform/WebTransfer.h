@@ -38,11 +38,12 @@ class WebTransfer {
     // through a link), and returns true once the whole answer is there, whatever its
     // status, as the platform's download saves an error page. False, with `path` gone,
     // when the server cannot be reached, the body grows past `maxBytes`, the answer has
-    // not ended within `timeoutMs`, or the file cannot be written. The body goes to the
-    // file piece by piece, as it comes. Nothing is taken from or written to the cache.
-    // At the time-out the request's thread is given up on as OpenURL's is; it writes no
-    // further piece and its file is deleted at once, gone for good when the thread ends.
-    // Throws SetupError only when WinINet does not start or `url` is no http(s) URL.
+    // not ended within `timeoutMs`, or the file cannot be written. The request's thread
+    // hands the body over piece by piece and this call writes it, so only this call
+    // holds the file. At the time-out the thread is given up on as OpenURL's is: it
+    // keeps at most one piece in memory and ends by itself. Nothing is taken from or
+    // written to the cache. Throws SetupError only when WinINet does not start or `url`
+    // is no http(s) URL.
     static bool DownloadFile(const std::string& url, const std::string& path, unsigned long long maxBytes,
                              unsigned long timeoutMs);
 
