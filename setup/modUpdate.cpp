@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace modUpdate {
 
@@ -45,6 +46,16 @@ void Discard(const std::string& path) {
     } catch (const SetupError&) {
     }
 }
+
+// The download file, gone before a download begins (a file left by an interrupted run
+// must not pass for this download) and after it, however it ends.
+struct DownloadFile {
+    explicit DownloadFile(std::string file) : path(std::move(file)) { Discard(path); }
+    ~DownloadFile() { Discard(path); }
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+    const std::string path;
+};
 
 // Verifies the download while nobody can change it, then puts it in place of the cabinet
 // in one rename (the cabinet holds either the old or the new bytes, never part of one)
@@ -140,16 +151,14 @@ void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName
     modSystem::CreateDirectory(folder);
     // Only into the folder that the step holds since it wrote the cabinets there.
     if (!CabinetFolderHeld()) return;
-    std::string download = folder + DownloadFileName(LocalName);
-    // A file left by an interrupted run must not pass for this download.
-    Discard(download);
-    if (!Download(settings.DownloadServers[0], RemoteName, download))
-        Download(settings.DownloadServers[1], RemoteName, download);
+    const DownloadFile download(folder + DownloadFileName(LocalName));
+    if (!Download(settings.DownloadServers[0], RemoteName, download.path))
+        Download(settings.DownloadServers[1], RemoteName, download.path);
     try {
-        if (fso::FileExists(download)) ReplaceIfTrusted(download, folder, LocalName);
+        if (fso::FileExists(download.path)) ReplaceIfTrusted(download.path, folder, LocalName);
     } catch (const SetupError&) {
+    } catch (const std::bad_alloc&) { // the signature check reads the whole file
     }
-    Discard(download);
 }
 
 void Pause(unsigned long milliseconds) {
