@@ -4,6 +4,11 @@
 // optional files beside the setup program copied, services created, the two settings
 // files written, a predecessor migrated and the uninstall entry written; then page 7.
 //
+// Nothing but what the program itself wrote or verified is installed: a cabinet is
+// extracted only while held with the bytes the update step recorded for it
+// (modUpdateCabinetRecord.h), and each library cabinet is extracted into an extraction
+// folder made anew for it (MakeWorkFolder), so a file that lay there is never placed.
+//
 // The step looks at no routine's result and goes on past every failure, with ShowError's
 // reports suppressed until page 7 is shown. So do its own operations: a data.ini or
 // fondo.jpg that cannot be copied, and a settings file that cannot be deleted or written,
