@@ -8,6 +8,8 @@ set(QV_DOWNLOAD_SERVER_2 "http://127.0.0.1:47812" CACHE STRING "Download server 
 set(QV_TRUSTED_PUBLISHER_SHA256 "" CACHE STRING
     "SHA-256 thumbprint of the cabinet signer's certificate, 64 hex digits (empty: trust no download)")
 set(QV_UPDATE_QUERY_TIMEOUT_MS 60000 CACHE STRING "Longest time of one update query, in milliseconds")
+set(QV_DOWNLOAD_MAX_BYTES 268435456 CACHE STRING "Largest cabinet a download may bring, in bytes")
+set(QV_DOWNLOAD_TIMEOUT_MS 900000 CACHE STRING "Longest time of one cabinet download, in milliseconds")
 
 foreach(name QV_UPDATE_SERVER_1 QV_UPDATE_SERVER_2 QV_UPDATE_SERVER_3 QV_DOWNLOAD_SERVER_1
              QV_DOWNLOAD_SERVER_2)
@@ -20,10 +22,12 @@ string(LENGTH "${QV_TRUSTED_PUBLISHER_SHA256}" length)
 if(NOT QV_TRUSTED_PUBLISHER_SHA256 MATCHES "^[0-9A-Fa-f]*$" OR NOT length MATCHES "^(0|64)$")
     message(FATAL_ERROR "QV_TRUSTED_PUBLISHER_SHA256 must be 64 hexadecimal digits without separators")
 endif()
-string(LENGTH "${QV_UPDATE_QUERY_TIMEOUT_MS}" length)
-if(NOT QV_UPDATE_QUERY_TIMEOUT_MS MATCHES "^[1-9][0-9]*$" OR length GREATER 9)
-    message(FATAL_ERROR "QV_UPDATE_QUERY_TIMEOUT_MS must be a positive number of milliseconds")
-endif()
+foreach(name QV_UPDATE_QUERY_TIMEOUT_MS QV_DOWNLOAD_TIMEOUT_MS QV_DOWNLOAD_MAX_BYTES)
+    string(LENGTH "${${name}}" length)
+    if(NOT ${name} MATCHES "^[1-9][0-9]*$" OR length GREATER 9)
+        message(FATAL_ERROR "${name} must be a positive number below 10^9: \"${${name}}\"")
+    endif()
+endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/UpdateSettingsRelease.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/UpdateSettingsRelease.cpp @ONLY)

@@ -1,5 +1,6 @@
 // Settings of the build for the update step: the servers it asks, the publisher whose
-// signature it trusts, how long a query may take and how its pauses are scaled.
+// signature it trusts, how long a query may take, how large and how long a download may
+// be, and how its pauses are scaled.
 //
 // Each program links exactly one definition of BuildUpdateSettings():
 // - the release unit (UpdateSettingsRelease.cpp.in, target qv_update_settings_release)
@@ -32,6 +33,12 @@ struct UpdateSettings {
     // The step's pauses last their time divided by this. 1 in every release build
     // (not a setting there); larger only in the test build.
     unsigned PauseDivisor = 1;
+    // Largest cabinet a download may bring, in bytes: a longer body is broken off and
+    // refused. QV_DOWNLOAD_MAX_BYTES, default 268435456 (256 MiB).
+    unsigned long long DownloadMaxBytes = 268435456;
+    // Longest time one cabinet download may take from one server, from its start to
+    // the last byte. QV_DOWNLOAD_TIMEOUT_MS, default 900000 (15 minutes).
+    unsigned long DownloadTimeoutMs = 900000;
 };
 
 // The settings of this program, built into it.

@@ -7,10 +7,11 @@
 #include "modRegistry.h"
 #include "modResources.h"
 #include "modSystem.h"
+#include "modUpdateCabinetRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/SetupError.h"
 #include "windows/frmMain.h"
 
-#include <exception>
 #include <vector>
 
 namespace modInstalacion {
@@ -72,17 +73,31 @@ void PlaceLibraries(const Paths& p, LibraryCabinet cabinet) {
     }
 }
 
+// Extracts Folder + CabName only when it holds the bytes the update step wrote or verified,
+// and holds it so that they cannot change until the extraction tool is done.
+void ExtractRecordedCabinet(const std::string& folder, const std::string& cab) {
+    UniqueHandle held = modUpdate::OpenRecordedCabinet(folder + cab, cab);
+    if (held) ExtractCabinet(folder, cab);
+}
+
+// In an extraction folder made anew and held for the cabinet, so that nothing but the
+// cabinet's own files is placed and registered.
 void InstallLibraryCabinet(const Paths& p, const std::string& cab, LibraryCabinet cabinet) {
-    modSystem::MoveFile(p.cabinets + cab, p.extraction + cab);
-    ExtractCabinet(p.extraction, cab);
-    modSystem::DeleteFile(p.extraction + cab, true);
-    PlaceLibraries(p, cabinet);
+    {
+        UniqueHandle folder = MakeWorkFolder(p.extraction);
+        if (!folder) return;
+        modSystem::MoveFile(p.cabinets + cab, p.extraction + cab);
+        ExtractRecordedCabinet(p.extraction, cab);
+        modSystem::DeleteFile(p.extraction + cab, true);
+        PlaceLibraries(p, cabinet);
+    }
+    modSystem::RemoveDirectory(p.extraction, true);
 }
 
 void InstallApplication(const Paths& p) {
     frmMain().lblInstallInfo.SetCaption(GetText("install_extract"));
     modSystem::MoveFile(p.cabinets + "103.cab", p.installation + "103.cab");
-    ExtractCabinet(p.installation, "103.cab");
+    ExtractRecordedCabinet(p.installation, "103.cab");
     modSystem::DeleteFile(p.installation + "103.cab", true);
 }
 
@@ -99,21 +114,22 @@ void CopyOptionalFiles(const Paths& p) {
         if (!fso::FileExists(source)) continue;
         try {
             fso::CopyFile(source, p.installation + name, true);
-        } catch (const std::exception&) {
+        } catch (const SetupError&) {
         }
     }
 }
 
 void InstallServices(const Paths& p) {
     for (size_t i = 1; i < SetupConfig.Services.size(); ++i)
-        modSystem::InstallService(SetupConfig.Services[i].Key, p.installation + SetupConfig.Services[i].Value);
+        modSystem::InstallService(SetupConfig.Services[i].Key,
+                                  p.installation + SetupConfig.Services[i].Value);
 }
 
 void WriteSettingsFile(const std::string& path, const char* section, const std::string& code) {
     if (fso::FileExists(path)) modSystem::DeleteFile(path, true);
     try {
         fso::WriteFile(path, std::string(section) + "\r\nLanguage=" + code + "\r\n");
-    } catch (const std::exception&) {
+    } catch (const SetupError&) {
     }
 }
 
@@ -126,26 +142,37 @@ void WriteUninstallEntry(const Paths& p) {
     modRegistry::RegWriteString(key, "Publisher", "Quantavel");
     modRegistry::RegWriteString(key, "DisplayVersion", SetupConfig.AppVersion);
     modRegistry::RegWriteString(key, "InstallDate", InstallDate(today));
-    modRegistry::RegWriteString(key, "UninstallString", UninstallCommand(p.system, SetupConfig.AppName, p.installation));
+    modRegistry::RegWriteString(key, "UninstallString",
+                                UninstallCommand(p.system, SetupConfig.AppName, p.installation));
     modRegistry::RegWriteString(key, "Language", frmMain().cmbLanguages.SelectedIndex());
 }
 
 } // namespace
 
-void RunInstallation() {
+namespace {
+
+// Clears SuppressErrors when it goes, whatever ends the step's frame.
+struct ReportsBackOn {
+    ~ReportsBackOn() { modDeclarate::SuppressErrors = false; }
+};
+
+void EndOnPage7() {
+    ReportsBackOn reports;
+    modUpdate::ReleaseCabinetFolder(); // its cabinets are used or refused by now
     frmMainForm& m = frmMain();
-    modDeclarate::SuppressErrors = true;
-    m.barInstall.Start(true);
-    m.lblTooltip.SetCaption(GetText("tooltip_wait"));
+    m.barInstall.Start(false);
+    m.DibujarSeccion(modDeclarate::page::kFinished);
+}
+
+void InstallEverything() {
+    frmMainForm& m = frmMain();
     const Paths p = FormPaths();
-    for (const std::string* folder : {&p.cabinets, &p.extraction, &p.installation, &p.settings})
+    // The extraction folder is made anew for each library cabinet, not here.
+    for (const std::string* folder : {&p.cabinets, &p.installation, &p.settings})
         modSystem::CreateDirectory(*folder);
     modResources::SaveResource("EXTRACT", "DLLS", p.system + "extract32.exe");
     InstallLibraryCabinet(p, "101.cab", LibraryCabinet::Devices101);
-    modSystem::RemoveDirectory(p.extraction, true);
-    modSystem::CreateDirectory(p.extraction);
     InstallLibraryCabinet(p, "102.cab", LibraryCabinet::Runtime102);
-    modSystem::RemoveDirectory(p.extraction, true);
     InstallApplication(p);
     CopyOptionalFiles(p);
     InstallServices(p);
@@ -154,9 +181,26 @@ void RunInstallation() {
     WriteSettingsFile(p.installation + "DefaultSettings.ini", "[Language]", code);
     if (modMigracion::IsPreviousProductInstalled()) modMigracion::MigratePreviousProduct();
     WriteUninstallEntry(p);
-    m.barInstall.Start(false);
-    m.DibujarSeccion(modDeclarate::page::kFinished);
-    modDeclarate::SuppressErrors = false;
+}
+
+} // namespace
+
+void RunOnPage6(const std::function<void()>& work) {
+    frmMainForm& m = frmMain();
+    modDeclarate::SuppressErrors = true;
+    try {
+        m.barInstall.Start(true);
+        m.lblTooltip.SetCaption(GetText("tooltip_wait"));
+        work();
+    } catch (...) {
+        EndOnPage7();
+        throw;
+    }
+    EndOnPage7();
+}
+
+void RunInstallation() {
+    RunOnPage6(InstallEverything);
 }
 
 } // namespace modInstalacion

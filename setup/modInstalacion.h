@@ -4,15 +4,23 @@
 // optional files beside the setup program copied, services created, the two settings
 // files written, a predecessor migrated and the uninstall entry written; then page 7.
 //
+// Nothing but what the program itself wrote or verified is installed: a cabinet is
+// extracted only while held with the bytes the update step recorded for it
+// (modUpdateCabinetRecord.h), and each library cabinet is extracted into an extraction
+// folder made anew for it (MakeWorkFolder), so a file that lay there is never placed.
+//
 // The step looks at no routine's result and goes on past every failure, with ShowError's
 // reports suppressed until page 7 is shown. So do its own operations: a data.ini or
 // fondo.jpg that cannot be copied, and a settings file that cannot be deleted or written,
 // are skipped without a word, as every failed routine is; the wizard offers no way out of
-// page 6, so the installation always ends on page 7.
+// page 6, so the installation always ends on page 7, an unexpected failure included.
 #pragma once
+
+#include "platform/Win32Handles.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace modInstalacion {
@@ -22,9 +30,9 @@ enum class LibraryCabinet { Devices101, Runtime102 };
 
 // Where a file of a library cabinet goes and how.
 struct Placement {
-    std::string Dest;  // full path in the system folder (drivers\ for .sys)
-    bool UseMoveDll;   // MoveDll (version-checked) rather than MoveFile
-    bool Register;     // on the registration list (.dll and .ocx)
+    std::string Dest; // full path in the system folder (drivers\ for .sys)
+    bool UseMoveDll;  // MoveDll (version-checked) rather than MoveFile
+    bool Register;    // on the registration list (.dll and .ocx)
 };
 
 // The placement of `name` (a file of the extraction folder) for `systemFolder` (ending in
@@ -51,6 +59,27 @@ std::string InstallDate(const SYSTEMTIME& day);
 // The tool's exit code is not looked at. A tool that cannot be started is reported by
 // ShellWait; "Extract file :" and the cabinet report a failure of this routine's own.
 void ExtractCabinet(const std::string& Folder, const std::string& CabName);
+
+// Runs `work` as the step's body: error reports suppressed, the bar running and the
+// waiting hint shown while it runs; then, however it ends, the bar stopped, page 7 shown
+// and reports back on, as the wizard expects of the step. An unexpected failure of `work`
+// goes on to the caller after that (the window's handler reports it).
+void RunOnPage6(const std::function<void()>& work);
+
+// The access list of a working folder: full access for the system and the administrators,
+// reading only for the folder's owner (which takes away the owner's implicit right to
+// change the list), nothing for anybody else. Inherited by what is created inside.
+inline constexpr const char* kWorkFolderAccess = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;OW)";
+
+// Makes `folder` anew for this run: whatever stands at that path is removed first (a link
+// as the link only), the folder is created with kWorkFolderAccess and held open (see
+// modUpdate::HoldFolder) as long as the returned handle lives. Empty when it cannot be
+// made anew, for instance when something there cannot be removed: a folder the step did
+// not make is never used.
+UniqueHandle MakeWorkFolder(const std::string& folder);
+
+// The access list set on `folder`, read back as SDDL text ("D:..."); "" when it cannot be read.
+std::string FolderAccess(const std::string& folder);
 
 // The whole step, from frmMain's page 6 to its switch to page 7.
 void RunInstallation();

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/SetupError.h"
+#include "platform/Win32Handles.h"
 #include "modLanguage.h"
 
 #include <windows.h>
@@ -21,9 +22,26 @@ std::string_view ReadResource(const std::string& type, const std::string& name) 
     return {static_cast<const char*>(data), size};
 }
 
+namespace {
+
+// A new file in place of whatever had that name: a link or hard link that stood there is
+// removed, never written through, and a name taken again meanwhile makes the write fail.
+void WriteNewFile(const std::string& path, std::string_view bytes) {
+    if (fso::FileExists(path)) fso::DeleteFile(path, true);
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) RaiseLastError();
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        RaiseLastError();
+}
+
+} // namespace
+
 bool SaveResource(const std::string& ResName, const std::string& ResType, const std::string& FileName) {
     try {
-        fso::WriteFile(FileName, ReadResource(ResType, ResName));
+        WriteNewFile(FileName, ReadResource(ResType, ResName));
         return true;
     } catch (const SetupError& e) {
         ShowError("Could not save resource file: " + FileName, e.Number(), e.Description());

@@ -2,34 +2,41 @@
 
 #include "modResources.h"
 #include "modSystem.h"
+#include "modUpdateCabinetRecord.h"
 #include "platform/CabinetSignature.h"
 #include "platform/FileSystem.h"
 #include "platform/SetupError.h"
 #include "platform/WebTransfer.h"
 #include "ui/App.h"
+#include "ui/Error.h"
 
-#include <urlmon.h>
 #include <wininet.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace modUpdate {
 
 namespace {
 
 constexpr size_t kStampDigits = 14;
-constexpr int32_t kTypeMismatch = 13;
 
 double ToStamp(const std::string& piece) {
-    if (!IsValidReply(piece)) throw SetupError(kTypeMismatch, "Type mismatch");
+    if (!IsValidReply(piece)) throw SetupError(ui::err::kTypeMismatch, "Type mismatch");
     return std::strtod(piece.c_str(), nullptr);
 }
 
-HRESULT Download(const std::string& server, const std::string& RemoteName, const std::string& target) {
+// Bounded in size and time by the build's settings; nothing is left at `target` when it fails.
+bool Download(const std::string& server, const std::string& RemoteName, const std::string& target) {
+    const UpdateSettings& settings = BuildUpdateSettings();
     std::string url = DownloadUrl(server, RemoteName);
     DeleteUrlCacheEntryA(url.c_str());
-    return URLDownloadToFileA(nullptr, url.c_str(), target.c_str(), 0, nullptr);
+    try {
+        return WebTransfer::DownloadFile(url, target, settings.DownloadMaxBytes, settings.DownloadTimeoutMs);
+    } catch (const SetupError&) {
+        return false;
+    }
 }
 
 // Removes a download file, read-only or not, without a report.
@@ -40,10 +47,30 @@ void Discard(const std::string& path) {
     }
 }
 
-// A rename within the cabinet folder: LocalName holds either the old or the new
-// cabinet, never part of one.
-void ReplaceCabinet(const std::string& download, const std::string& cabinet) {
-    if (!MoveFileExA(download.c_str(), cabinet.c_str(), MOVEFILE_REPLACE_EXISTING)) RaiseLastError();
+// The download file, gone before a download begins (a file left by an interrupted run
+// must not pass for this download) and after it, however it ends.
+struct DownloadFile {
+    explicit DownloadFile(std::string file) : path(std::move(file)) { Discard(path); }
+    ~DownloadFile() { Discard(path); }
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+    const std::string path;
+};
+
+// Verifies the download while nobody can change it, then puts it in place of the cabinet
+// in one rename (the cabinet holds either the old or the new bytes, never part of one)
+// and records the digest of the very bytes verified: should the file be changed between
+// the verification and the rename, the installation refuses it.
+void ReplaceIfTrusted(const std::string& download, const std::string& folder, const std::string& LocalName) {
+    std::string digest;
+    {
+        UniqueHandle held = OpenDenyingWriters(download);
+        if (!held) return;
+        digest = CabinetDigest(held.get());
+        if (!cabinet::IsTrustedCabinet(download, BuildUpdateSettings().TrustedPublisher)) return;
+    }
+    if (!MoveFileExA(download.c_str(), (folder + LocalName).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    RecordCabinet(LocalName, std::move(digest));
 }
 
 } // namespace
@@ -95,9 +122,17 @@ std::optional<std::string> AskUpdateServers(const std::string& ProductName) {
 void WriteCabinetResources() {
     std::string folder = CabinetFolder();
     ui::DoEvents();
-    modSystem::CreateDirectory(folder);
-    for (const CabinetEntry& cabinet : Cabinets) {
-        modResources::SaveResource(cabinet.Resource, "ARCHIVOS", folder + cabinet.File);
+    try {
+        ForgetCabinets();
+        modSystem::CreateDirectory(folder);
+        HoldCabinetFolder(folder);
+        for (const CabinetEntry& cabinet : Cabinets) {
+            if (modResources::SaveResource(cabinet.Resource, "ARCHIVOS", folder + cabinet.File))
+                RecordCabinet(cabinet.File,
+                              CabinetDigest(modResources::ReadResource("ARCHIVOS", cabinet.Resource)));
+            ui::DoEvents();
+        }
+    } catch (const SetupError&) {
         ui::DoEvents();
     }
 }
@@ -114,17 +149,16 @@ void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName
     const UpdateSettings& settings = BuildUpdateSettings();
     std::string folder = CabinetFolder();
     modSystem::CreateDirectory(folder);
-    std::string download = folder + DownloadFileName(LocalName);
-    // A file left by an interrupted run must not pass for this download.
-    Discard(download);
-    if (Download(settings.DownloadServers[0], RemoteName, download) != S_OK)
-        Download(settings.DownloadServers[1], RemoteName, download);
+    // Only into the folder that the step holds since it wrote the cabinets there.
+    if (!CabinetFolderHeld()) return;
+    const DownloadFile download(folder + DownloadFileName(LocalName));
+    if (!Download(settings.DownloadServers[0], RemoteName, download.path))
+        Download(settings.DownloadServers[1], RemoteName, download.path);
     try {
-        if (fso::FileExists(download) && cabinet::IsTrustedCabinet(download, settings.TrustedPublisher))
-            ReplaceCabinet(download, folder + LocalName);
+        if (fso::FileExists(download.path)) ReplaceIfTrusted(download.path, folder, LocalName);
     } catch (const SetupError&) {
+    } catch (const std::bad_alloc&) { // the signature check reads the whole file
     }
-    Discard(download);
 }
 
 void Pause(unsigned long milliseconds) {

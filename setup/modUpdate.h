@@ -64,10 +64,12 @@ std::optional<std::string> AskUpdateServers(const std::array<std::string, 3>& ur
 // (which throws only when WinINet cannot start or a server's address is no URL).
 std::optional<std::string> AskUpdateServers(const std::string& ProductName);
 
-// Creates the cabinet folder and writes the three built-in cabinets into it, yielding
-// to the message loop after forming the folder and after each cabinet. The folder
-// and each file that cannot be written are reported by CreateDirectory and
-// SaveResource; the next cabinet is written all the same.
+// Creates the cabinet folder when missing, holds it open (modUpdateCabinetRecord.h) and
+// writes the three built-in cabinets into it as new files, recording the digest of each
+// one written; it yields to the message loop after forming the folder and after each
+// cabinet. The folder and each file that cannot be written are reported by
+// CreateDirectory and SaveResource; the next cabinet is written all the same. Any other
+// failure (the folder cannot be held, or is a link) ends it silently after one yield.
 void WriteCabinetResources();
 
 // A download server's address followed by "/downloads/cabs/" and RemoteName.
@@ -79,9 +81,12 @@ std::string DownloadFileName(const std::string& LocalName);
 
 // Fetches RemoteName from download server 1, or from server 2 when server 1's
 // download does not succeed, into the download file (its URL's cache entry removed
-// first each time). Only a file that IsTrustedCabinet accepts for this build's
-// trusted publisher replaces LocalName in the cabinet folder, in one rename; the
-// download file is gone afterwards in every case. Silent: a cabinet folder that
+// first each time), each download bounded by the build's DownloadMaxBytes and
+// DownloadTimeoutMs. Only a file that IsTrustedCabinet accepts for this build's
+// trusted publisher, verified while nobody can change it, replaces LocalName in the
+// cabinet folder, in one rename, and the digest of the bytes verified is recorded for
+// it; the download file is gone afterwards in every case. Nothing happens unless
+// WriteCabinetResources holds the cabinet folder. Silent: a cabinet folder that
 // cannot be created is reported by CreateDirectory, nothing else is reported.
 void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName);
 

@@ -3,7 +3,9 @@
 #include "modUpdate.h"
 
 #include "modLanguage.h"
+#include "platform/SetupError.h"
 #include "ui/App.h"
+#include "ui/Error.h"
 #include "windows/frmMain.h"
 
 namespace modUpdate {
@@ -47,9 +49,9 @@ void AskAndDownload() {
     frmMainForm& m = frmMain();
     ShowTexts("update_search", "");
     m.lblTooltip.SetCaption(GetText("tooltip_wait"));
-    const std::optional<std::string> reply = AskUpdateServers(
-        UpdateQueryUrls(BuildUpdateSettings(), modDeclarate::SetupConfig.ProductName),
-        [&m](const std::string& url) { return m.WebTransfer.OpenURL(url); });
+    const std::optional<std::string> reply =
+        AskUpdateServers(UpdateQueryUrls(BuildUpdateSettings(), modDeclarate::SetupConfig.ProductName),
+                         [&m](const std::string& url) { return m.WebTransfer.OpenURL(url); });
     if (!reply) {
         m.lblSeccion5.SetCaption(GetText("update_noconnection"));
         YieldAndPause(2000);
@@ -73,7 +75,8 @@ void CheckForUpdates() {
         m.lblTooltip.SetCaption(GetText("tooltip_wait"));
         WriteCabinetResources();
         if (m.chkUpdate.Checked()) AskAndDownload();
-    } catch (const std::exception&) {
+    } catch (const SetupError&) {
+    } catch (const ui::Error&) {
     }
     m.DibujarSeccion(modDeclarate::page::kInstallation);
 }

@@ -1,47 +1,47 @@
 #include "CryptoHash.h"
 
 #include "SetupError.h"
-#include "Win32Handles.h"
 
 namespace crypto {
 
-namespace {
-
-struct CryptProviderTraits {
-    using Type = HCRYPTPROV;
-    static Type Invalid() { return 0; }
-    static bool IsValid(Type h) { return h != 0; }
-    static void Close(Type h) { CryptReleaseContext(h, 0); }
-};
-
-struct CryptHashTraits {
-    using Type = HCRYPTHASH;
-    static Type Invalid() { return 0; }
-    static bool IsValid(Type h) { return h != 0; }
-    static void Close(Type h) { CryptDestroyHash(h); }
-};
-
-} // namespace
-
-std::string Digest(ALG_ID algorithm, const std::vector<std::string_view>& parts) {
-    UniqueResource<CryptProviderTraits> provider;
-    if (!CryptAcquireContextA(provider.out(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+Hash::Hash(ALG_ID algorithm) {
+    if (!CryptAcquireContextA(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
         RaiseLastError();
-    UniqueResource<CryptHashTraits> hash;
-    if (!CryptCreateHash(provider.get(), algorithm, 0, 0, hash.out())) RaiseLastError();
-    for (std::string_view part : parts)
-        if (!CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(part.data()),
-                           static_cast<DWORD>(part.size()), 0))
-            RaiseLastError();
+    if (!CryptCreateHash(provider_, algorithm, 0, 0, &hash_)) {
+        SetupError error(static_cast<int32_t>(GetLastError()));
+        CryptReleaseContext(provider_, 0);
+        throw error;
+    }
+}
+
+Hash::~Hash() {
+    CryptDestroyHash(hash_);
+    CryptReleaseContext(provider_, 0);
+}
+
+void Hash::Add(std::string_view bytes) {
+    if (!CryptHashData(hash_, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                       0))
+        RaiseLastError();
+}
+
+std::string Hash::Finish() {
     DWORD size = 0;
     DWORD sizeSize = sizeof size;
-    if (!CryptGetHashParam(hash.get(), HP_HASHSIZE, reinterpret_cast<BYTE*>(&size), &sizeSize, 0))
+    if (!CryptGetHashParam(hash_, HP_HASHSIZE, reinterpret_cast<BYTE*>(&size), &sizeSize, 0))
         RaiseLastError();
     std::string digest(size, '\0');
-    if (!CryptGetHashParam(hash.get(), HP_HASHVAL, reinterpret_cast<BYTE*>(digest.data()), &size, 0))
+    if (!CryptGetHashParam(hash_, HP_HASHVAL, reinterpret_cast<BYTE*>(digest.data()), &size, 0))
         RaiseLastError();
     digest.resize(size);
     return digest;
+}
+
+std::string Digest(ALG_ID algorithm, const std::vector<std::string_view>& parts) {
+    Hash hash(algorithm);
+    for (std::string_view part : parts)
+        hash.Add(part);
+    return hash.Finish();
 }
 
 ALG_ID StrongDigestAlgorithm(const char* objectId) {

@@ -7,11 +7,17 @@
 
 #include "modResources.h"
 #include "modSystem.h"
+#include "modUpdateCabinetRecord.h"
+#include "modInstalacion.h"
 #include "platform/FileSystem.h"
+#include "platform/SetupError.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <set>
 
 using namespace wizardtest;
@@ -146,11 +152,16 @@ class InstallStep : public Wizard {
     // Named after the description's AppName, which SetUp loads.
     static std::string SettingsFolder() { return AppDataFolder() + SetupConfig.AppName + "\\"; }
 
+    // Cabinets as the update step leaves them: written, their digests recorded, the folder held.
     void PutCabinets(std::initializer_list<const char*> numbers) {
         MakeFolder(cabinets);
-        for (const char* number : numbers)
-            WriteBytes(cabinets + number + ".cab",
-                       Fixture("TESTCABS", (std::string("CAB") + number).c_str()));
+        modUpdate::ForgetCabinets();
+        for (const char* number : numbers) {
+            const std::string bytes = Fixture("TESTCABS", (std::string("CAB") + number).c_str());
+            WriteBytes(cabinets + number + ".cab", bytes);
+            modUpdate::RecordCabinet(std::string(number) + ".cab", modUpdate::CabinetDigest(bytes));
+        }
+        modUpdate::HoldCabinetFolder(cabinets);
     }
 
     // Shows page 6 in the language `index` with `folder` in the path box, as the update step
@@ -173,7 +184,10 @@ class InstallStep : public Wizard {
     }
 
     // Page 6 while the step ran, page 7 after it; the cabinet folder emptied.
-    void ExpectStepFrame(const StepRun& run, const std::string& code) {
+    // The last sample is taken while the application is extracted, when it is.
+    void ExpectStepFrame(const StepRun& run, const std::string& code,
+                         const std::vector<std::string>& leftInCabinets = {},
+                         bool applicationExtracted = true) {
         EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
         ASSERT_FALSE(run.samples.empty()) << "the step serves the window while the tools run";
         for (const Sample& s : run.samples) {
@@ -186,14 +200,16 @@ class InstallStep : public Wizard {
                 EXPECT_EQ(s.extractionFiles, std::vector<std::string>{}) << s.info;
             }
         }
-        EXPECT_EQ(run.samples.back().info, TableText(code, "install_extract"))
-            << "the application comes last";
+        if (applicationExtracted) {
+            EXPECT_EQ(run.samples.back().info, TableText(code, "install_extract"))
+                << "the application comes last";
+        }
         EXPECT_FALSE(SuppressErrors);
         EXPECT_FALSE(main->barInstall.Running());
         EXPECT_EQ(CurrentSection, 7);
         EXPECT_EQ(VisiblePages(), std::vector<int16_t>{7});
         EXPECT_EQ(main->lblInstallInfo.Caption(), TableText(code, "install_extract"));
-        EXPECT_EQ(Entries(cabinets), std::vector<std::string>{});
+        EXPECT_EQ(Entries(cabinets), leftInCabinets);
         EXPECT_TRUE(Exists(cabinets));
         EXPECT_FALSE(Exists(extraction));
         EXPECT_TRUE(ReadBytes(system + "extract32.exe") == Fixture("DLLS", "EXTRACT")) << "the tool stays";
@@ -270,10 +286,12 @@ TEST_F(InstallStep, FullPayloadEveryRule) {
         << "registered to run beside the optional files";
     const std::string install = "C:\\Horvane Test\\Install Here\\";
     PutCabinets({"101", "102", "103"});
-    // Lying in the extraction folder before the step, it goes with 101.cab: its version 2
-    // replaces a version 6, which only 101.cab's MoveFile does.
+    // Lying in the extraction folder before the step, it is neither placed (its version 2
+    // would replace a version 6 by 101.cab's MoveFile) nor registered; nor is a library
+    // lying in the cabinet folder.
     MakeFolder(extraction);
     WriteBytes(extraction + "Early.dll", Fixture("TESTLIBS", "MARK2"));
+    WriteBytes(cabinets + "Planted.dll", Fixture("TESTLIBS", "MARK2"));
     WriteBytes(system + "Early.dll", Fixture("TESTLIBS", "MARK6"));
     // 102.cab brings Lib.dll of version 9: MoveDll keeps the version 10 there.
     WriteBytes(system + "Lib.dll", Fixture("TESTLIBS", "MARK10"));
@@ -290,10 +308,12 @@ TEST_F(InstallStep, FullPayloadEveryRule) {
     const StepRun run = RunStep("5", install);
 
     const std::string code = "ES-MX";
-    ExpectStepFrame(run, code);
+    ExpectStepFrame(run, code, {"Planted.dll"});
     ExpectCabinet101Placed(run, code);
-    EXPECT_EQ(modSystem::GetDllVersion(system + "Early.dll"), "2");
-    ExpectRegisteredWhileShown(run, code, "Early.dll");
+    EXPECT_EQ(modSystem::GetDllVersion(system + "Early.dll"), "6");
+    EXPECT_EQ(Marks("Early.dll"), "");
+    EXPECT_FALSE(Exists(system + "Planted.dll"));
+    EXPECT_EQ(Marks("Planted.dll"), "");
     // 102.cab
     EXPECT_EQ(modSystem::GetDllVersion(system + "Lib.dll"), "10");
     ExpectRegisteredWhileShown(run, code, "Lib.dll");
@@ -332,6 +352,53 @@ TEST_F(InstallStep, Without102AndOptionalFiles) {
     EXPECT_EQ(ReadBytes(install + "DefaultSettings.ini"), "[Language]\r\nLanguage=en\r\n");
     ExpectUninstallEntry(run, system + "QtvUninstall.exe '" + SetupConfig.AppName + "' 'C:\\Apps\\Bare'",
                          "0");
+}
+
+TEST_F(InstallStep, CabinetsNotWrittenOrChangedSinceAreNotInstalled) {
+    const std::string install = "C:\\Apps\\Checked\\";
+    PutCabinets({"101", "103"});
+    // 102.cab put there by somebody else, 103.cab changed after it was written: the first
+    // would place its libraries in the system folder, the second its own into the
+    // installation folder.
+    WriteBytes(cabinets + "102.cab", Fixture("TESTCABS", "CAB102"));
+    WriteBytes(cabinets + "103.cab", Fixture("TESTCABS", "CAB102"));
+
+    const StepRun run = RunStep("0", install);
+
+    ExpectStepFrame(run, "EN", {}, false);
+    ExpectCabinet101Placed(run, "EN");
+    for (const char* file : {"Lib.dll", "Grid.ocx", "z.tlb", "notes.txt"}) {
+        EXPECT_FALSE(Exists(system + file)) << file;
+        EXPECT_FALSE(Exists(install + file)) << file;
+    }
+    EXPECT_EQ(Marks("Grid.ocx"), "");
+    EXPECT_FALSE(Exists(install + "HorvaneLite.exe"));
+    EXPECT_FALSE(Exists(install + "103.cab"));
+}
+
+// Whatever ends the step's work, the wizard is left on page 7 with reports back on, and
+// the failure goes on to be reported by the window.
+TEST_F(InstallStep, AnUnexpectedFailureStillEndsOnPage7) {
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }},
+        {"a run-time error", [] { throw SetupError(ERROR_INVALID_DATA); }},
+        {"a logic error", [] { throw std::logic_error("unexpected"); }},
+    };
+    for (const auto& [what, failure] : failures) {
+        main->DibujarSeccion(2);
+        bool ranFramed = false;
+        auto work = [&] {
+            ranFramed = SuppressErrors && main->barInstall.Running() &&
+                        main->lblTooltip.Caption() == TableText("EN", "tooltip_wait");
+            failure();
+        };
+        EXPECT_ANY_THROW(modInstalacion::RunOnPage6(work)) << what;
+        EXPECT_TRUE(ranFramed) << what;
+        EXPECT_FALSE(SuppressErrors) << what;
+        EXPECT_FALSE(main->barInstall.Running()) << what;
+        EXPECT_EQ(CurrentSection, 7) << what;
+        EXPECT_EQ(VisiblePages(), std::vector<int16_t>{7}) << what;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TestServer.h"
 #include "UpdateTestSupport.h"
 #include "modUpdate.h"
+#include "modUpdateCabinetRecord.h"
 
 namespace {
 
@@ -84,6 +85,52 @@ TEST_F(DownloadCabinetTest, TakesNothingFromTheCacheOrFromAnEarlierRun) {
     modUpdate::DownloadCabinet("librerias.cab", "102.cab");
     EXPECT_EQ(Cabinet("102.cab"), TestCabinet("newer-publisher.cab"));
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET " + kPath1, "GET " + kPath1}));
+}
+
+TEST_F(DownloadCabinetTest, TheBytesVerifiedAreRecordedForTheInstallation) {
+    TestServer server({{kPath1, Answer::Body(TestCabinet("newer-publisher.cab"))}});
+    PointAt(server.Address("/download1"), server.RefusingAddress("/download2"));
+    modUpdate::DownloadCabinet("librerias.cab", "102.cab");
+    EXPECT_TRUE(modUpdate::OpenRecordedCabinet(folder + "102.cab", "102.cab"));
+    // The built-in cabinet's bytes no longer count for it.
+    WriteBytes(folder + "102.cab", BuiltInCabinet("102.cab"));
+    EXPECT_FALSE(modUpdate::OpenRecordedCabinet(folder + "102.cab", "102.cab"));
+}
+
+TEST_F(DownloadCabinetTest, ARefusedDownloadLeavesTheBuiltInCabinetRecorded) {
+    TestServer server({{kPath1, Answer::Body(TestCabinet("newer-other.cab"))}});
+    PointAt(server.Address("/download1"), server.RefusingAddress("/download2"));
+    modUpdate::DownloadCabinet("librerias.cab", "102.cab");
+    EXPECT_TRUE(modUpdate::OpenRecordedCabinet(folder + "102.cab", "102.cab"));
+}
+
+TEST_F(DownloadCabinetTest, ADownloadLargerThanTheBoundIsBrokenOffAndLeavesNothing) {
+    const std::string cabinet = TestCabinet("newer-publisher.cab");
+    const std::pair<unsigned long long, bool> cases[] = {{cabinet.size(), true}, {cabinet.size() - 1, false}};
+    for (const auto& [bound, kept] : cases) {
+        modUpdate::WriteCabinetResources();
+        TestServer server({{kPath1, Answer::Body(cabinet)}, {kPath2, Answer::Body(cabinet)}});
+        PointAt(server.Address("/download1"), server.Address("/download2"));
+        settings.DownloadMaxBytes = bound;
+        modUpdate::DownloadCabinet("librerias.cab", "102.cab");
+        EXPECT_TRUE(Cabinet("102.cab") == (kept ? cabinet : BuiltInCabinet("102.cab"))) << bound;
+        EXPECT_EQ(FileNames(folder), kThreeCabinets) << bound;
+        const std::vector<std::string> asked =
+            kept ? std::vector<std::string>{"GET " + kPath1}
+                 : std::vector<std::string>{"GET " + kPath1, "GET " + kPath2};
+        EXPECT_EQ(server.Requests(), asked) << bound;
+    }
+}
+
+TEST_F(DownloadCabinetTest, ADownloadPastItsTimeOutIsGivenUpAndServerTwoAsked) {
+    TestServer server(
+        {{kPath1, Answer::Silent()}, {kPath2, Answer::Body(TestCabinet("newer-publisher.cab"))}});
+    PointAt(server.Address("/download1"), server.Address("/download2"));
+    settings.DownloadTimeoutMs = 2000;
+    modUpdate::DownloadCabinet("librerias.cab", "102.cab");
+    EXPECT_TRUE(Cabinet("102.cab") == TestCabinet("newer-publisher.cab"));
+    EXPECT_EQ(FileNames(folder), kThreeCabinets);
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET " + kPath1, "GET " + kPath2}));
 }
 
 } // namespace

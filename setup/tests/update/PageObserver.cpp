@@ -77,5 +77,6 @@ void PageObserver::Shown(HWND window) {
         atPage6 = Snapshot();
         sectionAtPage6 = modDeclarate::CurrentSection;
         cabinetsAtPage6 = FilesOf(CabinetFolderPath());
+        if (onPage6) onPage6();
     }
 }

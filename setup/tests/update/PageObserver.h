@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -48,6 +49,8 @@ class PageObserver {
     int16_t sectionAtPage6 = -1;
     // The files of the cabinet folder when page 6 was shown: name and bytes.
     std::map<std::string, std::string> cabinetsAtPage6;
+    // Run when page 6 is shown, after the records above, before the installation step.
+    std::function<void()> onPage6;
 
   private:
     static LRESULT CALLBACK Observe(int code, WPARAM wp, LPARAM lp);

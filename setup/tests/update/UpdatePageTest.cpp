@@ -10,6 +10,7 @@
 #include "TestServer.h"
 #include "UpdateTestSupport.h"
 #include "platform/FileSystem.h"
+#include "platform/Win32Handles.h"
 #include "ui/Loader.h"
 
 #include <array>
@@ -189,6 +190,39 @@ TEST_F(UpdatePage, AReplyShorterThan15CharactersEndsTheStepOnTheSearchText) {
     PointAt(server);
     RunWizard();
     Expect({LeftOn("update_search"), std::nullopt, kBuiltIn, {Get(Query(1))}}, server);
+}
+
+// A cabinet changed on disk after the step wrote it, even into one the trusted publisher
+// signed, is not installed.
+TEST_F(UpdatePage, ACabinetChangedBeforeTheInstallationIsNotInstalled) {
+    TestServer server(AllNewerEverywhere());
+    PointAt(server);
+    observer->onPage6 = [] {
+        WriteBytes(CabinetFolderPath() + "\\103.cab", TestCabinet("newer-publisher.cab"));
+    };
+    RunWizard(false);
+    Expect({LeftOn("section_6"), std::nullopt, kBuiltIn, {}}, server);
+    const std::string installation = main->txtPath.Text();
+    EXPECT_FALSE(fso::FileExists(installation + "Update.txt"));
+    EXPECT_FALSE(fso::FileExists(installation + "HorvaneLite.exe"));
+}
+
+// The step's own failure while writing the cabinets ends the writing silently, and the
+// servers are asked all the same.
+TEST_F(UpdatePage, ACabinetFolderThatCannotBeHeldStillLetsTheServersBeAsked) {
+    TestServer server({{Query(1), Answer::Body(Installed(1) + Installed(2) + Installed(3))}});
+    PointAt(server);
+    const std::string folder = CabinetFolderPath();
+    CreateDirectoryA(folder.c_str(), nullptr);
+    UniqueHandle other(CreateFileA(folder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(other);
+    BoxRecorder boxes;
+    RunWizard();
+    other.reset();
+    EXPECT_TRUE(boxes.boxes().empty());
+    Expect({LeftOn("update_nodownload"), std::nullopt, {}, {Get(Query(1))}}, server);
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{});
 }
 
 // Cases go by their names in CTest (gtest_discover_tests takes the printed parameter).

@@ -18,6 +18,8 @@ class OpenUrlTest : public ::testing::Test {
         {"/failing", Answer::ErrorPage(500)},
         {"/moved", Answer::Body("elsewhere", 302)},
         {"/silent", Answer::Silent()},
+        {"/longest", Answer::Body(std::string(WebTransfer::kMaxReplyBytes, '7'))},
+        {"/too-long", Answer::Body(std::string(WebTransfer::kMaxReplyBytes + 1, '7'))},
     }};
     WebTransfer transfer{BuildUpdateSettings().QueryTimeoutMs};
 };
@@ -37,6 +39,12 @@ TEST_F(OpenUrlTest, GivesNothingForAnyOtherStatus) {
         EXPECT_EQ(transfer.OpenURL(server.Address(path)), "") << path;
         EXPECT_EQ(server.Requests().back(), std::string("GET ") + path);
     }
+}
+
+TEST_F(OpenUrlTest, GivesNothingForABodyLongerThanTheBound) {
+    EXPECT_EQ(transfer.OpenURL(server.Address("/longest")), std::string(WebTransfer::kMaxReplyBytes, '7'));
+    EXPECT_EQ(transfer.OpenURL(server.Address("/too-long")), "");
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET /longest", "GET /too-long"}));
 }
 
 TEST_F(OpenUrlTest, GivesNothingWhenTheServerRefusesTheConnection) {

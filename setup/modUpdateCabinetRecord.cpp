@@ -1,0 +1,92 @@
+#include "modUpdateCabinetRecord.h"
+
+#include "platform/CryptoHash.h"
+#include "platform/SetupError.h"
+
+#include <map>
+#include <vector>
+
+namespace modUpdate {
+
+namespace {
+
+std::map<std::string, std::string>& Recorded() {
+    static std::map<std::string, std::string> digests;
+    return digests;
+}
+
+UniqueHandle& HeldCabinetFolder() {
+    static UniqueHandle folder;
+    return folder;
+}
+
+} // namespace
+
+std::string CabinetDigest(std::string_view bytes) {
+    return crypto::Digest(CALG_SHA_256, {bytes});
+}
+
+std::string CabinetDigest(HANDLE file) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) RaiseLastError();
+    crypto::Hash hash(CALG_SHA_256);
+    std::vector<char> piece(64 * 1024);
+    DWORD read = 0;
+    do {
+        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) RaiseLastError();
+        hash.Add({piece.data(), read});
+    } while (read > 0);
+    return hash.Finish();
+}
+
+void ForgetCabinets() {
+    Recorded().clear();
+}
+
+void RecordCabinet(const std::string& File, std::string digest) {
+    Recorded()[File] = std::move(digest);
+}
+
+UniqueHandle OpenDenyingWriters(const std::string& path) {
+    return UniqueHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+UniqueHandle OpenRecordedCabinet(const std::string& path, const std::string& File) {
+    auto recorded = Recorded().find(File);
+    if (recorded == Recorded().end()) return {};
+    UniqueHandle file = OpenDenyingWriters(path);
+    try {
+        if (file && CabinetDigest(file.get()) == recorded->second) return file;
+    } catch (const SetupError&) {
+    }
+    return {};
+}
+
+UniqueHandle HoldFolder(const std::string& folder) {
+    UniqueHandle held(CreateFileA(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (!held) RaiseLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(held.get(), &info)) RaiseLastError();
+    const bool plainFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!plainFolder) throw SetupError(ERROR_DIRECTORY);
+    return held;
+}
+
+void HoldCabinetFolder(const std::string& folder) {
+    HeldCabinetFolder().reset();
+    HeldCabinetFolder() = HoldFolder(folder);
+}
+
+void ReleaseCabinetFolder() {
+    HeldCabinetFolder().reset();
+}
+
+bool CabinetFolderHeld() {
+    return static_cast<bool>(HeldCabinetFolder());
+}
+
+} // namespace modUpdate

@@ -1,0 +1,50 @@
+// What the program itself put into the cabinet folder this run, so that the installation
+// extracts nothing else: the digest of each cabinet's bytes at the moment the update step
+// wrote it from the resources or verified its download, and the cabinet folder held open
+// from then on so that it cannot be renamed away or swapped for a link.
+//
+// The folder lies in the user's temporary folder, where any program of that user can
+// write; a cabinet is therefore used only through a handle that denies writers and
+// deletion, and only when the bytes read through that handle have the recorded digest.
+#pragma once
+
+#include "platform/Win32Handles.h"
+
+#include <string>
+#include <string_view>
+
+namespace modUpdate {
+
+// The SHA-256 digest of `bytes`.
+std::string CabinetDigest(std::string_view bytes);
+// The SHA-256 digest of the file behind `file`, read from its start in pieces. Throws
+// SetupError when it cannot be read.
+std::string CabinetDigest(HANDLE file);
+
+// Forgets every recorded cabinet (a new update step begins).
+void ForgetCabinets();
+// Records `digest` as the bytes of the cabinet `File` ("101.cab"), replacing an earlier one.
+void RecordCabinet(const std::string& File, std::string digest);
+
+// `path` opened for reading so that, while the handle lives, nobody can write, rename or
+// delete it (the open fails while somebody else may write it); empty when it cannot be.
+UniqueHandle OpenDenyingWriters(const std::string& path);
+
+// `path` opened as OpenDenyingWriters does, when the bytes read through that handle are the
+// ones recorded for the cabinet `File`; empty otherwise (nothing recorded, another content,
+// no file). Keep it while the cabinet is used: its bytes cannot change meanwhile.
+UniqueHandle OpenRecordedCabinet(const std::string& path, const std::string& File);
+
+// Holds `folder` (the cabinet folder) open so that it cannot be renamed or removed until
+// ReleaseCabinetFolder, replacing an earlier hold. Throws SetupError when it cannot be
+// opened or is a link or other reparse point rather than a plain folder.
+void HoldCabinetFolder(const std::string& folder);
+void ReleaseCabinetFolder();
+// True while a hold taken by HoldCabinetFolder lives.
+bool CabinetFolderHeld();
+
+// `folder` opened so that it cannot be renamed or removed while the handle lives, not
+// following a link. Throws SetupError when it cannot be opened or is no plain folder.
+UniqueHandle HoldFolder(const std::string& folder);
+
+} // namespace modUpdate
