@@ -68,7 +68,9 @@ TEST_F(WorkFolderTest, SetsAnAccessListThatLetsOnlyAdministratorsAndTheSystemWri
     std::printf("access list read back from the folder: %s\n", readBack.c_str());
     RecordProperty("readBack", readBack);
     // Wine (8) takes the list and keeps none: it reports one made from the Unix permissions.
-    if (!UnderWine()) EXPECT_EQ(readBack, modInstalacion::kWorkFolderAccess);
+    if (!UnderWine()) {
+        EXPECT_EQ(readBack, modInstalacion::kWorkFolderAccess);
+    }
 }
 
 TEST_F(WorkFolderTest, AFolderThatCannotBeRemovedIsNotUsed) {
