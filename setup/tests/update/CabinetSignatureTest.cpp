@@ -238,6 +238,20 @@ TEST(CabinetDigest, IsTheDigestThatTheSignatureCarries) {
     EXPECT_GT(bytes.find(CabinetDigest(bytes)), cabinetSize);
 }
 
+// Read through a file's handle at the offsets each part lies at, over several pieces.
+TEST(CabinetDigest, OfAFileReadThroughItsHandleIsTheDigestOfItsBytes) {
+    const PaddedCabinet padded(TestCabinet("newer-publisher.cab"), 5 * bytes::kPieceSize / 2);
+    const std::string cabinetBytes = bytes::ReadExactly(padded, 0, static_cast<size_t>(padded.Size()));
+    TempFolder temp;
+    WriteBytes(temp / "large.cab", cabinetBytes);
+    UniqueHandle file(CreateFileA((temp / "large.cab").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    const bytes::FileBytes read(file.get());
+    EXPECT_EQ(cabinet::ContentDigest(CALG_SHA_256, read), CabinetDigest(cabinetBytes));
+    EXPECT_EQ(cabinet::SignatureBlock(read), cabinetBytes.substr(Le32(cabinetBytes, kCbCabinet)));
+}
+
 TEST(CabinetDigest, RefusesLayoutsOtherThanASignedSingleCabinet) {
     const std::string bytes = TestCabinet("newer-publisher.cab");
     const std::pair<const char*, void (*)(std::string&)> cases[] = {
