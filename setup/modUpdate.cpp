@@ -57,7 +57,8 @@ struct DownloadFile {
     const std::string path;
 };
 
-// Verifies the download while nobody can change it, then puts it in place of the cabinet
+// Verifies the download on the bytes read through a handle that denies writers and
+// deletion, the same bytes that are digested, then puts it in place of the cabinet
 // in one rename (the cabinet holds either the old or the new bytes, never part of one)
 // and records the digest of the very bytes verified: should the file be changed between
 // the verification and the rename, the installation refuses it.
@@ -67,7 +68,7 @@ void ReplaceIfTrusted(const std::string& download, const std::string& folder, co
         UniqueHandle held = OpenDenyingWriters(download);
         if (!held) return;
         digest = CabinetDigest(held.get());
-        if (!cabinet::IsTrustedCabinet(download, BuildUpdateSettings().TrustedPublisher)) return;
+        if (!cabinet::IsTrustedCabinet(download, held.get(), BuildUpdateSettings().TrustedPublisher)) return;
     }
     if (!MoveFileExA(download.c_str(), (folder + LocalName).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
     RecordCabinet(LocalName, std::move(digest));
@@ -157,7 +158,7 @@ void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName
     try {
         if (fso::FileExists(download.path)) ReplaceIfTrusted(download.path, folder, LocalName);
     } catch (const SetupError&) {
-    } catch (const std::bad_alloc&) { // the signature check reads the whole file
+    } catch (const std::bad_alloc&) { // the digest's buffer
     }
 }
 

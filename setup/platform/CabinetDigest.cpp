@@ -1,5 +1,6 @@
 #include "CabinetDigest.h"
 
+#include "CryptoHash.h"
 #include "SetupError.h"
 
 #include <cstdint>
@@ -37,44 +38,58 @@ uint32_t Read(std::string_view file, size_t offset, size_t size) {
     throw SetupError(ERROR_INVALID_DATA, "not a signed single cabinet");
 }
 
-// The signature's place, once the header is known to describe a signed single cabinet
-// without per-folder or per-data-block reserve: a per-data-block reserve is not
-// digested, yet it changes how every data block is read.
-struct SignatureSpan {
-    uint64_t offset;
-    uint64_t size;
-};
-
-SignatureSpan CheckedLayout(std::string_view file) {
-    if (file.size() < kSignedHeaderSize || file.substr(0, 4) != "MSCF") Refuse();
-    uint16_t flags = static_cast<uint16_t>(Read(file, kFlags, 2));
+// The layout, once the header is known to describe a signed single cabinet without
+// per-folder or per-data-block reserve: a per-data-block reserve is not digested, yet
+// it changes how every data block is read.
+SignedLayout CheckedLayout(std::string_view header, uint64_t fileSize) {
+    if (header.size() < kSignedHeaderSize || header.substr(0, 4) != "MSCF") Refuse();
+    uint16_t flags = static_cast<uint16_t>(Read(header, kFlags, 2));
     if (!(flags & kFlagReservePresent) || (flags & (kFlagPrevCabinet | kFlagNextCabinet))) Refuse();
-    if (Read(file, kCbCFHeader, 2) != kReserveSize || Read(file, kCbCFFolder, 1) != 0 ||
-        Read(file, kCbCFData, 1) != 0)
+    if (Read(header, kCbCFHeader, 2) != kReserveSize || Read(header, kCbCFFolder, 1) != 0 ||
+        Read(header, kCbCFData, 1) != 0)
         Refuse();
 
-    uint64_t cabinetSize = Read(file, kCbCabinet, 4);
-    uint64_t firstFile = Read(file, kCoffFiles, 4);
-    uint64_t signatureSize = Read(file, kSignatureSize, 4);
-    uint64_t foldersEnd = kSignedHeaderSize + kFolderEntrySize * Read(file, kCFolders, 2);
+    uint64_t cabinetSize = Read(header, kCbCabinet, 4);
+    uint64_t firstFile = Read(header, kCoffFiles, 4);
+    uint64_t signatureSize = Read(header, kSignatureSize, 4);
+    uint64_t foldersEnd = kSignedHeaderSize + kFolderEntrySize * Read(header, kCFolders, 2);
     // Nothing may follow the signature: bytes there would be neither digested nor signed.
-    if (Read(file, kSignatureOffset, 4) != cabinetSize || firstFile != foldersEnd ||
-        cabinetSize < firstFile || signatureSize == 0 || cabinetSize + signatureSize != file.size())
+    if (Read(header, kSignatureOffset, 4) != cabinetSize || firstFile != foldersEnd ||
+        cabinetSize < firstFile || signatureSize == 0 || signatureSize > kMaxSignatureSize ||
+        cabinetSize + signatureSize != fileSize)
         Refuse();
-    return {cabinetSize, signatureSize};
+    return {{Span{0, 4}, Span{kCbCabinet, kICabinet - kCbCabinet},
+             Span{kDigestedReserve, cabinetSize - kDigestedReserve}},
+            Span{cabinetSize, signatureSize}};
 }
 
 } // namespace
 
-std::vector<std::string_view> DigestedParts(std::string_view file) {
-    uint64_t cabinetSize = CheckedLayout(file).offset;
-    return {file.substr(0, 4), file.substr(kCbCabinet, kICabinet - kCbCabinet),
-            file.substr(kDigestedReserve, cabinetSize - kDigestedReserve)};
+SignedLayout CheckedLayout(const bytes::ByteSource& file) {
+    uint64_t size = file.Size();
+    if (size < kSignedHeaderSize) Refuse();
+    return CheckedLayout(bytes::ReadExactly(file, 0, kSignedHeaderSize), size);
 }
 
-std::string_view SignatureBlock(std::string_view file) {
-    SignatureSpan signature = CheckedLayout(file);
-    return file.substr(signature.offset, signature.size);
+std::vector<std::string_view> DigestedParts(std::string_view file) {
+    std::vector<std::string_view> parts;
+    for (const Span& part : CheckedLayout(file, file.size()).digested)
+        parts.push_back(file.substr(part.offset, part.size));
+    return parts;
+}
+
+std::string ContentDigest(ALG_ID algorithm, const bytes::ByteSource& file) {
+    SignedLayout layout = CheckedLayout(file);
+    crypto::Hash hash(algorithm);
+    for (const Span& part : layout.digested)
+        bytes::ForEachPiece(file, part.offset, part.size,
+                            [&hash](std::string_view piece) { hash.Add(piece); });
+    return hash.Finish();
+}
+
+std::string SignatureBlock(const bytes::ByteSource& file) {
+    Span signature = CheckedLayout(file).signature;
+    return bytes::ReadExactly(file, signature.offset, static_cast<size_t>(signature.size));
 }
 
 } // namespace cabinet

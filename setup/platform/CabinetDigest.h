@@ -31,22 +31,51 @@
 //
 // Only single cabinets (no previous or next cabinet) without per-folder or per-data-
 // block reserve are taken: the payload cabinets are such, and every other layout is
-// refused. The fields left out of the digest can therefore change nothing else.
+// refused. The fields left out of the digest can therefore change nothing else. The
+// signature, unlike the cabinet, is read whole, so its size is bounded.
 #pragma once
 
+#include "ByteSource.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace cabinet {
 
 inline constexpr size_t kSignedHeaderSize = 60; // header with its 20-byte reserve
+// Far more than a signature with its certificates and a countersignature needs.
+inline constexpr uint32_t kMaxSignatureSize = 1024 * 1024;
 
-// The digested parts of `file`, in order, as views into it. Throws SetupError
-// (ERROR_INVALID_DATA) when `file` is not a signed single cabinet laid out as above or
-// any offset or size points outside it.
+struct Span {
+    uint64_t offset;
+    uint64_t size;
+};
+
+// Where the digested parts and the signature of a signed cabinet lie.
+struct SignedLayout {
+    std::array<Span, 3> digested;
+    Span signature;
+};
+
+// The layout of `file`, from its header and size. Throws SetupError (ERROR_INVALID_DATA)
+// when `file` is not a signed single cabinet laid out as above, any offset or size points
+// outside it or its signature is larger than kMaxSignatureSize.
+SignedLayout CheckedLayout(const bytes::ByteSource& file);
+
+// The digested parts of `file`, in order, as views into it; checked as CheckedLayout does.
 std::vector<std::string_view> DigestedParts(std::string_view file);
 
-// The signature block of `file` (cbCabinet to the end), checked as DigestedParts does.
-std::string_view SignatureBlock(std::string_view file);
+// The `algorithm` digest of the digested parts of `file`, read in pieces; checked as
+// CheckedLayout does. Throws SetupError also when it cannot be read or computed.
+std::string ContentDigest(ALG_ID algorithm, const bytes::ByteSource& file);
+
+// The signature block of `file` (cbCabinet to the end); checked as CheckedLayout does.
+std::string SignatureBlock(const bytes::ByteSource& file);
 
 } // namespace cabinet

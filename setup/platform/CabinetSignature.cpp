@@ -3,7 +3,6 @@
 #include "AnsiText.h"
 #include "CabinetDigest.h"
 #include "CryptoHash.h"
-#include "FileSystem.h"
 #include "SetupError.h"
 #include "Win32Handles.h"
 
@@ -12,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -189,13 +189,13 @@ bool SignedAttributeMatches(HCRYPTMSG message, std::string_view content) {
     return false;
 }
 
-bool CabinetDigestMatches(std::string_view content, std::string_view file) {
+bool CabinetDigestMatches(std::string_view content, const bytes::ByteSource& file) {
     auto indirect = Decode<SPC_INDIRECT_DATA_CONTENT>(SPC_INDIRECT_DATA_CONTENT_STRUCT, content);
     ALG_ID algorithm = crypto::StrongDigestAlgorithm(indirect->DigestAlgorithm.pszObjId);
-    return algorithm && View(indirect->Digest) == crypto::Digest(algorithm, DigestedParts(file));
+    return algorithm && View(indirect->Digest) == ContentDigest(algorithm, file);
 }
 
-bool DigestsMatch(HCRYPTMSG message, std::string_view file) {
+bool DigestsMatch(HCRYPTMSG message, const bytes::ByteSource& file) {
     std::string contentType = MessageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM);
     if (std::string_view(contentType.c_str()) != SPC_INDIRECT_DATA_OBJID) return false;
     std::string content = MessageParam(message, CMSG_CONTENT_PARAM);
@@ -208,9 +208,10 @@ std::string CertificateThumbprint(std::string_view encodedCertificate) {
     return crypto::Hex(crypto::Digest(CALG_SHA_256, {encodedCertificate}));
 }
 
-bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublisher) {
+bool IsSignedByPublisher(const bytes::ByteSource& file, const std::string& trustedPublisher) {
     try {
-        auto message = DecodeSignature(SignatureBlock(file));
+        std::string block = SignatureBlock(file);
+        auto message = DecodeSignature(block);
         auto signer = SignerCertificate(message.get());
         std::string_view encoded(reinterpret_cast<const char*>(signer.get()->pbCertEncoded),
                                  signer.get()->cbCertEncoded);
@@ -218,16 +219,28 @@ bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublis
                SignerSignatureMatches(message.get(), signer.get()) && DigestsMatch(message.get(), file);
     } catch (const SetupError&) {
         return false;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 
-bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher) {
+bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublisher) {
+    return IsSignedByPublisher(bytes::MemoryBytes(file), trustedPublisher);
+}
+
+bool IsTrustedCabinet(const std::string& path, HANDLE file, const std::string& trustedPublisher) {
     try {
         if (!TrustVerification(path).Accepted()) return false;
-        return IsSignedByPublisher(fso::ReadFile(path), trustedPublisher);
-    } catch (const SetupError&) {
+    } catch (const std::bad_alloc&) { // the path's wide form
         return false;
     }
+    return IsSignedByPublisher(bytes::FileBytes(file), trustedPublisher);
+}
+
+bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher) {
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && IsTrustedCabinet(path, file.get(), trustedPublisher);
 }
 
 } // namespace cabinet

@@ -2,16 +2,25 @@
 // that it may replace a built-in one.
 #pragma once
 
+#include "ByteSource.h"
+
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
 namespace cabinet {
 
 // True only when WinVerifyTrust with the generic Authenticode action (no UI, no
-// revocation check) accepts the file at `path` and IsSignedByPublisher holds for its
-// bytes. Wine's WinVerifyTrust (Wine 8, measured) checks no content digest and builds
-// no chain, so there IsSignedByPublisher carries the decision; on Windows it repeats
-// the platform's checks. Never throws: whatever cannot be checked is refused.
+// revocation check) accepts the file at `path` and IsSignedByPublisher holds for the
+// bytes read through `file`, that file opened so that nobody can write it while it is
+// checked and used: the bytes checked are the ones used, read in pieces of bounded size
+// (only the signature block is read whole, and its size is bounded). Wine's
+// WinVerifyTrust (Wine 8, measured) checks no content digest and builds no chain, so
+// there IsSignedByPublisher carries the decision; on Windows it repeats the platform's
+// checks. Never throws: whatever cannot be checked is refused.
+bool IsTrustedCabinet(const std::string& path, HANDLE file, const std::string& trustedPublisher);
+// The same with `path` opened for reading, denying writers, for the check only.
 bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublisher);
 
 // The checks made here on a signed cabinet's own bytes, without the platform's
@@ -26,6 +35,7 @@ bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublish
 //    equals the cabinet's Authenticode digest computed here, and the signer's signed
 //    messageDigest attribute equals the digest of that content.
 // Never throws.
+bool IsSignedByPublisher(const bytes::ByteSource& file, const std::string& trustedPublisher);
 bool IsSignedByPublisher(std::string_view file, const std::string& trustedPublisher);
 
 // A certificate's SHA-256 thumbprint (of its encoded form) as 64 upper-case

@@ -2,10 +2,15 @@
 // signed at build time, and the layout rules of a signed cabinet's digest.
 #include "TestPublisher.h"
 #include "UpdateTestSupport.h"
+#include "platform/ByteSource.h"
 #include "platform/CabinetDigest.h"
 #include "platform/CabinetSignature.h"
 #include "platform/CryptoHash.h"
 #include "platform/SetupError.h"
+#include "platform/Win32Handles.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +40,58 @@ std::string SignerSignature(const std::string& cabinetBytes) {
     const CRYPT_DATA_BLOB& signature = reinterpret_cast<const CMSG_SIGNER_INFO*>(info.data())->EncryptedHash;
     return {reinterpret_cast<const char*>(signature.pbData), signature.cbData};
 }
+
+// Bytes served with each read cut to `limit` bytes, counting what is asked for.
+class CountingBytes : public bytes::ByteSource {
+  public:
+    CountingBytes(const bytes::ByteSource& inner, size_t limit) : inner_(inner), limit_(limit) {}
+    uint64_t Size() const override { return inner_.Size(); }
+    size_t ReadAt(uint64_t offset, char* buffer, size_t size) const override {
+        ++reads;
+        largestRequest = std::max(largestRequest, size);
+        size_t read = inner_.ReadAt(offset, buffer, std::min(size, limit_));
+        bytesRead += read;
+        return read;
+    }
+
+    mutable size_t reads = 0;
+    mutable size_t largestRequest = 0;
+    mutable uint64_t bytesRead = 0;
+
+  private:
+    const bytes::ByteSource& inner_;
+    size_t limit_;
+};
+
+// A signed cabinet grown by `padding` zero bytes between its data and its signature,
+// its header moved on to match, without holding the padding anywhere: the layout of a
+// large download whose digest no longer matches.
+class PaddedCabinet : public bytes::ByteSource {
+  public:
+    PaddedCabinet(std::string signedCabinet, uint32_t padding)
+        : bytes_(std::move(signedCabinet)), end_(Le32(bytes_, kCbCabinet)), padding_(padding) {
+        PutLe32(bytes_, kCbCabinet, end_ + padding);
+        PutLe32(bytes_, 44, end_ + padding);
+    }
+    uint64_t Size() const override { return bytes_.size() + padding_; }
+    size_t ReadAt(uint64_t offset, char* buffer, size_t size) const override {
+        if (offset >= Size()) return 0;
+        if (offset >= end_ + padding_)
+            return bytes_.copy(buffer, size, static_cast<size_t>(offset - padding_));
+        if (offset >= end_) {
+            size_t zeros = static_cast<size_t>(std::min<uint64_t>(size, end_ + padding_ - offset));
+            std::memset(buffer, 0, zeros);
+            return zeros;
+        }
+        return bytes_.copy(buffer, static_cast<size_t>(std::min<uint64_t>(size, end_ - offset)),
+                           static_cast<size_t>(offset));
+    }
+
+  private:
+    std::string bytes_;
+    uint64_t end_;
+    uint64_t padding_;
+};
 
 std::string CabinetDigest(const std::string& bytes) {
     return crypto::Digest(CALG_SHA_256, cabinet::DigestedParts(bytes));
@@ -74,6 +131,51 @@ TEST_F(CabinetSignatureTest, RefusesEveryOtherCabinet) {
     };
     for (const auto& [what, bytes] : cases)
         EXPECT_FALSE(Trusted(bytes)) << what;
+}
+
+// The check reads the cabinet in pieces and copes with reads that end early, so a
+// cabinet larger than one read is verified as a whole.
+TEST_F(CabinetSignatureTest, VerifiesACabinetReadInPieces) {
+    const bytes::MemoryBytes whole(signed_);
+    for (size_t limit : {bytes::kPieceSize, size_t{64}, size_t{7}, size_t{1}}) {
+        CountingBytes pieces(whole, limit);
+        EXPECT_TRUE(cabinet::IsSignedByPublisher(pieces, QV_TEST_PUBLISHER_SHA256)) << limit;
+        EXPECT_GE(pieces.reads, signed_.size() / limit) << limit;
+        EXPECT_LE(pieces.largestRequest, bytes::kPieceSize) << limit;
+    }
+    ASSERT_GT(signed_.size(), 64u);
+}
+
+TEST_F(CabinetSignatureTest, ReadsALargeCabinetInBoundedPiecesAndRefusesItsChangedDigest) {
+    constexpr uint32_t kPadding = 256 * 1024 * 1024;
+    const PaddedCabinet padded(signed_, kPadding);
+    CountingBytes reader(padded, bytes::kPieceSize);
+    EXPECT_FALSE(cabinet::IsSignedByPublisher(reader, QV_TEST_PUBLISHER_SHA256));
+    EXPECT_GE(reader.bytesRead, kPadding); // it got as far as the digest
+    EXPECT_LE(reader.largestRequest, bytes::kPieceSize);
+}
+
+// The bytes checked are the ones read through the handle, whatever file the path names.
+TEST_F(CabinetSignatureTest, ChecksTheBytesOfTheFileItsHandleHolds) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"the signed cabinet", signed_},
+        {"the signed cabinet, one byte changed", WithContentByteChanged(signed_)},
+        {"the unsigned cabinet", TestCabinet("newer.cab")},
+    };
+    std::string signedPath = temp / "signed.cab";
+    WriteBytes(signedPath, signed_);
+    for (const auto& [what, bytes] : cases) {
+        std::string heldPath = temp / "held.cab";
+        WriteBytes(heldPath, bytes);
+        UniqueHandle held(CreateFileA(heldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << what;
+        EXPECT_EQ(cabinet::IsTrustedCabinet(signedPath, held.get(), QV_TEST_PUBLISHER_SHA256),
+                  bytes == signed_)
+            << what;
+        EXPECT_EQ(cabinet::IsTrustedCabinet(heldPath, held.get(), QV_TEST_PUBLISHER_SHA256), bytes == signed_)
+            << what;
+    }
 }
 
 TEST_F(CabinetSignatureTest, TrustsNoCabinetWithoutATrustedPublisher) {
@@ -136,6 +238,20 @@ TEST(CabinetDigest, IsTheDigestThatTheSignatureCarries) {
     EXPECT_GT(bytes.find(CabinetDigest(bytes)), cabinetSize);
 }
 
+// Read through a file's handle at the offsets each part lies at, over several pieces.
+TEST(CabinetDigest, OfAFileReadThroughItsHandleIsTheDigestOfItsBytes) {
+    const PaddedCabinet padded(TestCabinet("newer-publisher.cab"), 5 * bytes::kPieceSize / 2);
+    const std::string cabinetBytes = bytes::ReadExactly(padded, 0, static_cast<size_t>(padded.Size()));
+    TempFolder temp;
+    WriteBytes(temp / "large.cab", cabinetBytes);
+    UniqueHandle file(CreateFileA((temp / "large.cab").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    const bytes::FileBytes read(file.get());
+    EXPECT_EQ(cabinet::ContentDigest(CALG_SHA_256, read), CabinetDigest(cabinetBytes));
+    EXPECT_EQ(cabinet::SignatureBlock(read), cabinetBytes.substr(Le32(cabinetBytes, kCbCabinet)));
+}
+
 TEST(CabinetDigest, RefusesLayoutsOtherThanASignedSingleCabinet) {
     const std::string bytes = TestCabinet("newer-publisher.cab");
     const std::pair<const char*, void (*)(std::string&)> cases[] = {
@@ -149,6 +265,11 @@ TEST(CabinetDigest, RefusesLayoutsOtherThanASignedSingleCabinet) {
         {"signature elsewhere", [](std::string& b) { PutLe32(b, 44, Le32(b, 44) + 1); }},
         {"signature past the end", [](std::string& b) { PutLe32(b, 48, Le32(b, 48) + 1); }},
         {"no signature", [](std::string& b) { PutLe32(b, 48, 0); }},
+        {"a signature larger than any",
+         [](std::string& b) {
+             PutLe32(b, 48, cabinet::kMaxSignatureSize + 8);
+             b.resize(Le32(b, kCbCabinet) + cabinet::kMaxSignatureSize + 8);
+         }},
         {"first file elsewhere", [](std::string& b) { PutLe32(b, 16, Le32(b, 16) + 8); }},
         {"header cut short", [](std::string& b) { b.resize(59); }},
     };
