@@ -50,8 +50,15 @@ double RegistrationRuns() {
     for (const char* file : {"MSCOMCTL.OCX", "VARIZARO.ZID"})
         for (const char* switches : {" /U /S", " /S"})
             ms += Timed([&] {
-                modSystem::ShellWait("\"" + modSystem::SystemDirectory() + "regsvr32.exe\" \"" +
-                                     modSystem::SystemDirectory() + file + "\"" + switches);
+                // Appended piece by piece: mingw's 32-bit g++ warns falsely on one long sum.
+                const std::string system = modSystem::SystemDirectory();
+                std::string command = "\"" + system;
+                command += "regsvr32.exe\" \"";
+                command += system;
+                command += file;
+                command += "\"";
+                command += switches;
+                modSystem::ShellWait(command);
             });
     return ms;
 }
