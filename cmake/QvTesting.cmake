@@ -1,13 +1,16 @@
 # Test helpers shared by every folder.
 #
 #   qv_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [SERIAL]
-#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>]
+#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [PROCESSORS <n>]
 #                [NOT_DISCOVERED <gtest patterns...>])
 #
 # Builds a GoogleTest program and registers each of its tests with CTest. In the
 # Windows builds the program runs under Wine through CMAKE_CROSSCOMPILING_EMULATOR
 # (cmake/wine-run), in this build tree's own prefix. GUI marks tests that need a
 # display (scripts/test provides one with Xvfb); SERIAL runs them one at a time.
+# PROCESSORS is what one run keeps busy (QV_STACK_PROCESSORS for a run with a Wine
+# prefix, wine server and display of its own), so that `ctest -j N` starts no more than
+# N cores' worth.
 # NOT_DISCOVERED names tests that only run when another test or a CTest entry of its
 # own starts the program with their set-up, so they are not registered on their own.
 if(NOT QV_TESTS)
@@ -28,8 +31,16 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/wine-run ${QV_WINEPREFIX})
 endif()
 
+# A test program with a Wine prefix, wine server and virtual display of its own (cmake/wine-run-copy)
+# keeps about two cores busy, the program driven and the one driving it.
+set(QV_STACK_PROCESSORS 2)
+
+# Small pieces that every Windows test program may use (tests/support).
+add_library(qv_test_basics INTERFACE)
+target_include_directories(qv_test_basics INTERFACE ${CMAKE_SOURCE_DIR})
+
 function(qv_add_gtest name)
-    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;NOT_DISCOVERED" ${ARGN})
+    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;ENVIRONMENT;NOT_DISCOVERED" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
     if(NOT T_TIMEOUT)
@@ -42,6 +53,9 @@ function(qv_add_gtest name)
     set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(T_PROCESSORS)
+        list(APPEND props PROCESSORS ${T_PROCESSORS})
     endif()
     if(T_ENVIRONMENT)
         list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
