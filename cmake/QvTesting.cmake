@@ -29,6 +29,11 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FRO
 if(CMAKE_CROSSCOMPILING AND WIN32)
     set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/wine-run ${QV_WINEPREFIX})
+    # The prefix is made, and its wine server and Wine's services started, by one run before
+    # any test program starts in it, not by the first of many that start at once.
+    add_test(NAME wine_prefix_ready COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-run ${QV_WINEPREFIX} cmd.exe /c exit)
+    set_tests_properties(wine_prefix_ready PROPERTIES FIXTURES_SETUP qv_wine_prefix LABELS unit TIMEOUT 300)
+    set(QV_PREFIX_FIXTURE FIXTURES_REQUIRED qv_wine_prefix)
 endif()
 
 # A test program with a Wine prefix, wine server and virtual display of its own (cmake/wine-run-copy)
@@ -50,7 +55,7 @@ function(qv_add_gtest name)
     if(T_GUI)
         set(labels gui)
     endif()
-    set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ${QV_PREFIX_FIXTURE})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
