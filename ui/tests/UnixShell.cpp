@@ -34,18 +34,22 @@ void WaitOnce(HANDLE change, int ms, const std::function<void()>& serve) {
 }
 } // namespace
 
-bool WaitForFile(const std::string& folder, const std::string& name, int ms,
-                 const std::function<void()>& serve) {
-    const std::string path = folder + "\\" + name;
+std::string WaitForAnyFile(const std::string& folder, const std::vector<std::string>& names, int ms,
+                           const std::function<void()>& serve) {
+    const auto present = [&]() -> std::string {
+        for (const std::string& name : names)
+            if (Exists(folder + "\\" + name)) return name;
+        return "";
+    };
     // Watched before the first look, so that a file that appears in between still wakes us.
     HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     if (change == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot watch " + folder + " (error " + std::to_string(GetLastError()) +
                                  ")");
     const DWORD start = GetTickCount();
-    bool found = false;
+    std::string found;
     try {
-        for (int left = ms; !(found = Exists(path)) && left > 0; left = ms - int(GetTickCount() - start))
+        for (int left = ms; (found = present()).empty() && left > 0; left = ms - int(GetTickCount() - start))
             WaitOnce(change, left, serve);
     } catch (...) {
         FindCloseChangeNotification(change);
@@ -53,6 +57,11 @@ bool WaitForFile(const std::string& folder, const std::string& name, int ms,
     }
     FindCloseChangeNotification(change);
     return found;
+}
+
+bool WaitForFile(const std::string& folder, const std::string& name, int ms,
+                 const std::function<void()>& serve) {
+    return !WaitForAnyFile(folder, {name}, ms, serve).empty();
 }
 
 } // namespace unixshell

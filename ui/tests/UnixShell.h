@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace unixshell {
 
@@ -18,5 +19,8 @@ void Start(const std::string& script);
 // `ms` milliseconds. With `serve`, this thread's messages are served by it meanwhile.
 bool WaitForFile(const std::string& folder, const std::string& name, int ms,
                  const std::function<void()>& serve = nullptr);
+// The same for whichever of `names` appears first: its name, or "" after `ms`.
+std::string WaitForAnyFile(const std::string& folder, const std::vector<std::string>& names, int ms,
+                           const std::function<void()>& serve = nullptr);
 
 } // namespace unixshell

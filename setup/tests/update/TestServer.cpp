@@ -55,9 +55,13 @@ TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
         // Wine hands no usable handle for a Unix program, so the server is known by its files.
         unixshell::Start("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ +
                          " --port " + std::to_string(port) + " </dev/null >/dev/null 2>&1");
-        if (!unixshell::WaitForFile(WindowsPath(""), "ports", kStartMs))
-            throw std::runtime_error("the test server did not start (port " + std::to_string(port) +
-                                     " taken?)");
+        const std::string answer = unixshell::WaitForAnyFile(WindowsPath(""), {"ports", "failed"}, kStartMs);
+        if (answer == "failed")
+            throw std::runtime_error("the test server did not start: " +
+                                     fso::ReadFile(WindowsPath("failed")));
+        if (answer.empty())
+            throw std::runtime_error("the test server did not start within " + std::to_string(kStartMs) +
+                                     " ms");
     } catch (...) {
         // A server that starts after all finds no folder and ends; a slow one ends at its lifetime.
         fso::DeleteFolder(WindowsPath(""), true);
