@@ -23,23 +23,6 @@ BoxRecorder::~BoxRecorder() {
     ui::SetMsgBoxHook(nullptr);
 }
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::ostringstream name;
-    name << temp << "qvsetup-" << GetCurrentProcessId() << "-" << counter++;
-    path_ = name.str();
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() {
-    try {
-        if (fso::FolderExists(path_)) fso::DeleteFolder(path_, true);
-    } catch (...) {
-    }
-}
-
 std::string FixturePath(const std::string& name) {
     char exe[MAX_PATH];
     std::string path(exe, GetModuleFileNameA(nullptr, exe, MAX_PATH));

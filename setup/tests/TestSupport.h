@@ -2,6 +2,8 @@
 // throw-away folder, fixture paths and file contents.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <windows.h>
 
 #include <string>
@@ -28,21 +30,7 @@ class BoxRecorder {
     std::vector<RecordedBox> boxes_;
 };
 
-// A new empty folder in the temporary folder, removed with its content at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder, without a final "\".
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  private:
-    std::string path_;
-};
+using testsupport::TempFolder;
 
 // A file built with the tests, in the fixtures folder beside the test program.
 std::string FixturePath(const std::string& name);

@@ -1,13 +1,18 @@
 #include "Driver.h"
+#include "ButtonWatch.h"
+#include "UnixShell.h"
 #include "WinePath.h"
 
 #include "ui/App.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace uitest {
 
@@ -32,38 +37,26 @@ const std::string& OwnUnixFolder() {
 }
 
 constexpr int kUnixProgramLimitMs = 60000; // sized for a loaded two-core machine
+
+HWND uiMessages = nullptr; // a message-only window of the UI thread, made by RunAsUser
 } // namespace
 
-// Wine gives no usable process handle for a Unix program, so the shell that runs it leaves a
-// marker file when the program has ended; its output goes nowhere, so that no test runner
-// waits on a pipe that it holds.
+// The shell leaves the program's exit code in a marker file of its own (written under another
+// name, then renamed, so that it is whole once it is seen); the program's output goes nowhere,
+// so that no test runner waits on a pipe that it holds.
 int RunUnix(const std::string& program, const std::string& args, bool serve) {
     static std::atomic<int> serial{0};
-    const std::string marker = OwnUnixFolder() + "/" + std::to_string(++serial);
-    std::string cmd =
-        "Z:\\bin\\sh -c \"/usr/bin/" + program + " " + args + " >/dev/null 2>&1; echo $? >" + marker + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    const std::string name = std::to_string(++serial), marker = OwnUnixFolder() + "/" + name;
+    unixshell::Start("/usr/bin/" + program + " " + args + " </dev/null >/dev/null 2>&1; echo $? >" + marker +
+                     ".part && mv " + marker + ".part " + marker);
+    const std::string folder = WindowsPathOf(OwnUnixFolder());
+    if (!unixshell::WaitForFile(folder, name, kUnixProgramLimitMs,
+                                serve ? ui::DoEvents : std::function<void()>())) {
+        std::fprintf(stderr, "%s %s did not end within %d ms\n", program.c_str(), args.c_str(),
+                     kUnixProgramLimitMs);
         return -1;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    }
     const std::string winMarker = WindowsPathOf(marker);
-    const auto ended = [&] { return GetFileAttributesA(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    bool done = false;
-    if (serve) {
-        done = PumpUntil(ended, kUnixProgramLimitMs);
-    } else {
-        const DWORD start = GetTickCount();
-        while (!(done = ended()) && GetTickCount() - start < DWORD(kUnixProgramLimitMs))
-            Sleep(10);
-    }
-    if (!done) {
-        std::fprintf(stderr, "%s %s did not end within %d ms\n", program.c_str(), args.c_str(), kUnixProgramLimitMs);
-        return -1;
-    }
-    Pump(20); // the shell may still be writing the code
     FILE* f = fopen(winMarker.c_str(), "r");
     int code = -1;
     if (f) {
@@ -72,6 +65,12 @@ int RunUnix(const std::string& program, const std::string& args, bool serve) {
     }
     DeleteFileA(winMarker.c_str());
     return code;
+}
+
+void Xdotool(const std::string& args, bool serve) {
+    const int code = RunUnix("xdotool", args, serve);
+    if (code != 0)
+        throw DriverError("xdotool failed (exit code " + std::to_string(code) + "): xdotool " + args);
 }
 
 void Pump(int ms) {
@@ -120,60 +119,124 @@ POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node) {
 }
 
 namespace {
-// A press near the last one within the double-click time would make a double-click, which the
-// toolkit takes as one click: each ClickAt waits that time out, so that it is a click of its own.
+// The window system takes a press on the window of the last one, within a few pixels of it and
+// within the double-click time, as the second half of a double-click, which the toolkit takes
+// as no click at all. The last press is timed as the window system timed it where this
+// process's windows took it, and after the X server had it otherwise.
 POINT lastClick{-1000, -1000};
 DWORD lastClickTick = 0;
+constexpr int kDeliveryLimitMs = 30000; // sized for a loaded two-core machine
 
-void WaitOutDoubleClick(POINT p) {
-    const int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
-    const bool close = std::abs(p.x - lastClick.x) <= cx && std::abs(p.y - lastClick.y) <= cy;
-    const int since = int(GetTickCount() - lastClickTick), wait = int(GetDoubleClickTime()) + 100 - since;
-    if (close && wait > 0) Pump(wait);
+bool NearLastClick(POINT p) {
+    return std::abs(p.x - lastClick.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+           std::abs(p.y - lastClick.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
 }
 
-void NoteClick(POINT p) {
+void WaitOutDoubleClick(POINT p) {
+    const int wait = int(GetDoubleClickTime()) + 50 - int(GetTickCount() - lastClickTick);
+    if (NearLastClick(p) && wait > 0) Pump(wait);
+}
+
+bool OnUiThreadNow() {
+    return !uiMessages || GetWindowThreadProcessId(uiMessages, nullptr) == GetCurrentThreadId();
+}
+
+std::string At(POINT p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+
+// Moves the pointer to `p` and runs the xdotool `buttons` there, then waits until this
+// process's window under `p` has taken `releases` button releases, of which `doubles` came
+// as double-clicks. A click that arrives otherwise fails at once, saying what it became.
+void Press(POINT p, const std::string& buttons, int releases, int doubles, const std::string& what) {
+    WaitOutDoubleClick(p);
+    const bool watched = WatchButtonsOf(WindowFromPoint(p));
+    const ButtonCounts before = ButtonsSoFar();
+    // getmouselocation is a question to the X server: once it is answered, the server has
+    // taken every press before it.
+    Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + buttons +
+            " getmouselocation");
     lastClick = p;
     lastClickTick = GetTickCount();
+    if (!watched) {
+        Pump(150); // another program's window: the program's own state tells the test the rest
+        return;
+    }
+    const std::function<void()> serve = OnUiThreadNow() ? ui::DoEvents : std::function<void()>();
+    if (!WaitForReleases(before.releases + releases, kDeliveryLimitMs, serve))
+        throw DriverError(what + " at " + At(p) + " never reached the window");
+    const ButtonCounts after = ButtonsSoFar();
+    lastClickTick = after.lastPressTime;
+    const int madeDoubles = after.doubles - before.doubles;
+    if (madeDoubles > doubles) throw DriverError(what + " at " + At(p) + " became a double-click");
+    if (madeDoubles < doubles) throw DriverError(what + " at " + At(p) + " became single clicks");
 }
 } // namespace
 
 void DragMouse(POINT from, POINT to) {
     const auto at = [](POINT p) { return " mousemove " + std::to_string(p.x) + " " + std::to_string(p.y); };
-    WaitOutDoubleClick(from);
-    NoteClick(to);
     // Several small moves, and time before the release, so that a busy window's move loop
     // sees the pointer arrive where the button is let go.
-    std::string moves = at(from) + " sleep 0.2 mousedown 1 sleep 0.3";
+    std::string moves = "sleep 0.2 mousedown 1 sleep 0.3";
     for (int step = 1; step <= 4; ++step)
-        moves += at({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}) + " sleep 0.25";
-    RunUnix("xdotool", moves + " sleep 0.5 mouseup 1");
-    Pump(300);
+        moves +=
+            at({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}) + " sleep 0.25";
+    Press(from, moves + " sleep 0.5 mouseup 1", 1, 0, "the drag");
+    lastClick = to;
 }
 
 namespace {
 constexpr UINT kRunOnUi = WM_APP + 1;
-HWND uiMessages = nullptr; // a message-only window of the UI thread
+constexpr UINT kEndModalLoops = WM_APP + 2;
+
+// Ends every modal loop the UI thread is in: message boxes answered with Cancel, forms hidden
+// (a form's modal loop runs while it is shown).
+void EndModalLoops() {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM) {
+            char cls[16] = "";
+            GetClassNameA(h, cls, sizeof cls);
+            if (std::strcmp(cls, "#32770") == 0)
+                EndDialog(h, IDCANCEL);
+            else if (IsWindowVisible(h))
+                ShowWindow(h, SW_HIDE);
+            return TRUE;
+        },
+        0);
+}
 
 LRESULT CALLBACK UiMessagesProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kEndModalLoops) EndModalLoops();
     if (msg != kRunOnUi) return DefWindowProcA(h, msg, wp, lp);
     (*reinterpret_cast<const std::function<void()>*>(lp))();
     return 0;
 }
+
+void CreateUiMessages() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = UiMessagesProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QvUiMessages";
+    RegisterClassA(&wc);
+    uiMessages =
+        CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
 } // namespace
 
 void RunAsUser(const std::function<void()>& user) {
-    if (!uiMessages) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = UiMessagesProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvUiMessages";
-        RegisterClassA(&wc);
-        uiMessages = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    }
+    if (!uiMessages) CreateUiMessages();
     std::atomic<bool> done{false};
+    std::exception_ptr thrown;
     std::thread thread([&] {
-        user();
+        try {
+            user();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        // A user who gave up leaves no window waiting for an answer: the test ends now, not at
+        // its time-out.
+        if (thrown || ::testing::Test::HasFatalFailure()) PostMessageA(uiMessages, kEndModalLoops, 0, 0);
         done = true;
     });
     while (!done) {
@@ -181,11 +244,11 @@ void RunAsUser(const std::function<void()>& user) {
         ui::DoEvents();
     }
     thread.join();
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 void OnUiThread(const std::function<void()>& f) {
-    if (!uiMessages || GetWindowThreadProcessId(uiMessages, nullptr) == GetCurrentThreadId())
-        return f(); // already on the UI thread
+    if (OnUiThreadNow()) return f();
     SendMessageA(uiMessages, kRunOnUi, 0, reinterpret_cast<LPARAM>(&f));
 }
 
@@ -198,18 +261,25 @@ bool WaitOnUi(const std::function<bool()>& done, int ms) {
 }
 
 void ClickAt(POINT p) {
-    WaitOutDoubleClick(p);
-    NoteClick(p);
-    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-    Pump(150); // let the X events reach the window
+    Press(p, "click 1", 1, 0, "the click");
+}
+
+void ClickIn(const RECT& r) {
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Away from the last click when there is room, so that it cannot make a double-click.
+    const int dx = GetSystemMetrics(SM_CXDOUBLECLK) + 1, dy = GetSystemMetrics(SM_CYDOUBLECLK) + 1;
+    for (POINT step : {POINT{dx, 0}, POINT{-dx, 0}, POINT{0, dy}, POINT{0, -dy}}) {
+        if (!NearLastClick(p)) break;
+        const POINT q{lastClick.x + step.x, lastClick.y + step.y};
+        if (q.x > r.left + 1 && q.x < r.right - 2 && q.y > r.top + 1 && q.y < r.bottom - 2 &&
+            !NearLastClick(q))
+            p = q;
+    }
+    ClickAt(p);
 }
 
 void DoubleClickAt(POINT p) {
-    WaitOutDoubleClick(p);
-    NoteClick(p);
-    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                           " click --repeat 2 --delay 60 1");
-    Pump(150);
+    Press(p, "click --repeat 2 --delay 60 1", 2, 1, "the double-click");
 }
 
 void WaitDoubleClickTime() {
@@ -217,7 +287,7 @@ void WaitDoubleClickTime() {
 }
 
 HCURSOR CursorAt(POINT p) {
-    RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+    Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
     Pump(150);
     CURSORINFO ci{};
     ci.cbSize = sizeof ci;
@@ -229,13 +299,13 @@ void FocusWindow(HWND topLevel) {
     // Wine's X window for a top-level window is found by its title.
     char title[256];
     GetWindowTextA(topLevel, title, sizeof title);
-    RunUnix("xdotool", std::string("search --name '") + title + "' windowfocus --sync");
+    Xdotool(std::string("search --sync --onlyvisible --name '") + title + "' windowfocus --sync");
     Pump(100);
 }
 
 void Keys(HWND target, const std::string& keys) {
     FocusWindow(GetAncestor(target, GA_ROOT));
-    RunUnix("xdotool", "key --delay 30 " + keys);
+    Xdotool("key --delay 30 " + keys);
     Pump(200);
 }
 

@@ -10,16 +10,25 @@
 
 #include <functional>
 #include <optional>
-#include <type_traits>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace uitest {
+
+// An action of the user that the window system did not carry out as asked: thrown, so that
+// the test ends at once with what happened (from RunAsUser's user too).
+struct DriverError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Runs /usr/bin/<program> with `args` (a Unix program, started by Wine) and pumps this thread's
 // messages until it ends. Returns its exit code. With `serve` false the messages wait until the
 // program has ended, as they would for a busy program.
 int RunUnix(const std::string& program, const std::string& args, bool serve = true);
+// Runs xdotool with `args` as RunUnix does; throws DriverError when it fails.
+void Xdotool(const std::string& args, bool serve = true);
 
 // Serves the message loop for `ms` milliseconds.
 void Pump(int ms);
@@ -36,9 +45,10 @@ POINT NodePoint(const ui::TreeView& tree, ui::TreeView::Node node);
 
 // The program and its user on two threads. RunAsUser runs `user` on a thread of its own while
 // this thread, the program's UI thread, serves the message loop, nested modal loops included,
-// and returns once `user` has returned. The user acts through the window system (ClickAt,
-// Keys) and reads the program's state with OnUi, as a modal dialog opened by a click keeps the
-// UI thread inside its own loop until the user answers it.
+// and returns once `user` has returned. What `user` throws is thrown again here; when it ends
+// with an exception or a fatal failure, the modal loops it leaves open are ended. The user acts through the
+// window system (ClickAt, Keys) and reads the program's state with OnUi, as a modal dialog opened by a click
+// keeps the UI thread inside its own loop until the user answers it.
 void RunAsUser(const std::function<void()>& user);
 // From the user's thread: runs `f` on the UI thread, inside whatever loop it is serving.
 void OnUiThread(const std::function<void()>& f);
@@ -55,8 +65,13 @@ template <class F> auto OnUi(F f) -> decltype(f()) {
 // still does not after `ms` milliseconds.
 bool WaitOnUi(const std::function<bool()>& done, int ms = 10000);
 
-// Moves the real pointer there and clicks the left button.
+// Moves the real pointer there and clicks the left button. On a window of this process, returns
+// once the window has taken the release, and throws DriverError when the click never arrives
+// or arrives as a double-click. A click near the last one waits out the double-click time.
 void ClickAt(POINT p);
+// Clicks inside the screen rectangle `r` (a control): in its middle, or beside the last click
+// when that lies there, so that no double-click time need be waited out.
+void ClickIn(const RECT& r);
 // Presses the left button at `from`, moves the pointer to `to` in steps and releases it there.
 void DragMouse(POINT from, POINT to);
 // Moves the real pointer there and double-clicks the left button.

@@ -245,4 +245,22 @@ TEST_F(HitWindow, ModalFormHoldsItsOwnerUntilHidden) {
     EXPECT_FALSE(dialog.Loaded());
 }
 
+// A user who gives up while a modal form is open (what it throws, as a failed click does, or
+// a failed ASSERT) ends the test at once: the modal loop ends and the exception comes back.
+TEST_F(HitWindow, AUserWhoGivesUpInsideAModalFormEndsItsLoop) {
+    ui::Form dialog;
+    ui::LoadForm(dialog, "frmAsk", "Begin Form frmAsk 1500, 1500, 3000, 1500\n  Caption = \"ask\"\nEnd\n");
+    auto& top = form.Get<ui::GraphicControl>("lblTop");
+    top.Click = [&] { dialog.ShowModal(&form); };
+    EXPECT_THROW(uitest::RunAsUser([&] {
+                     ClickAt(ScreenPoint(*top.Parent(), top, 150, 150));
+                     ASSERT_TRUE(uitest::WaitOnUi([&] { return IsWindowVisible(dialog.Hwnd()) != FALSE; }));
+                     throw uitest::DriverError("the user gave up");
+                 }),
+                 uitest::DriverError);
+    EXPECT_FALSE(IsWindowVisible(dialog.Hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(form.Hwnd())) << "the owner stayed held";
+    dialog.Unload();
+}
+
 } // namespace

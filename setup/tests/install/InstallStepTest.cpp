@@ -76,14 +76,6 @@ struct StepRun {
     std::set<std::string> days; // yyyymmdd at the start and at the end
 };
 
-std::string Today() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char text[16];
-    snprintf(text, sizeof text, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-    return text;
-}
-
 std::string WithBackslash(const char* folder) {
     return std::string(folder) + "\\";
 }
@@ -173,11 +165,11 @@ class InstallStep : public Wizard {
         BoxRecorder boxes;
         samples = &run.samples;
         sampledExtraction = extraction;
-        run.days.insert(Today());
+        run.days.insert(testsupport::Today());
         const UINT_PTR timer = SetTimer(nullptr, 0, 20, TakeSample);
         main->DibujarSeccion(6);
         KillTimer(nullptr, timer);
-        run.days.insert(Today());
+        run.days.insert(testsupport::Today());
         samples = nullptr;
         run.boxes = boxes.boxes();
         return run;

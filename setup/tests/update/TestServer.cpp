@@ -2,6 +2,7 @@
 
 #include "../TestSupport.h"
 #include "platform/FileSystem.h"
+#include "ui/tests/UnixShell.h"
 
 #include <windows.h>
 
@@ -10,9 +11,8 @@
 
 namespace {
 
-constexpr int kPollMs = 50;
-constexpr int kStartPolls = 600; // 30 s: a cold Python on a slow machine
-constexpr int kStopPolls = 200;
+constexpr int kStartMs = 30000; // a cold Python on a slow machine
+constexpr int kStopMs = 10000;
 
 std::string JsonText(const std::string& text) {
     std::string json = "\"";
@@ -46,38 +46,22 @@ std::string JsonScript(const std::map<std::string, Answer>& script) {
     return json + "}\n";
 }
 
-// Wine hands no usable handle for a Unix program, so the server is known by its files.
-void StartUnix(const std::string& command) {
-    std::string line = "Z:\\bin\\sh -c \"" + command + " </dev/null >/dev/null 2>&1\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        throw std::runtime_error("cannot start the test server's shell");
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-}
-
-bool WaitForFile(const std::string& path, int polls) {
-    for (int i = 0; i < polls; ++i) {
-        if (fso::FileExists(path)) return true;
-        Sleep(kPollMs);
-    }
-    return fso::FileExists(path);
-}
-
 } // namespace
 
 TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
     unixFolder_ = ClaimUnixFolder("qv-update-server");
     try {
         fso::WriteFile(WindowsPath("script.json"), JsonScript(script));
-        StartUnix("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ + " --port " +
-                  std::to_string(port));
-        if (!WaitForFile(WindowsPath("ports"), kStartPolls))
-            throw std::runtime_error("the test server did not start (port " + std::to_string(port) +
-                                     " taken?)");
+        // Wine hands no usable handle for a Unix program, so the server is known by its files.
+        unixshell::Start("exec /usr/bin/python3 '" QV_HTTP_SERVER_SCRIPT "' --dir " + unixFolder_ +
+                         " --port " + std::to_string(port) + " </dev/null >/dev/null 2>&1");
+        const std::string answer = unixshell::WaitForAnyFile(WindowsPath(""), {"ports", "failed"}, kStartMs);
+        if (answer == "failed")
+            throw std::runtime_error("the test server did not start: " +
+                                     fso::ReadFile(WindowsPath("failed")));
+        if (answer.empty())
+            throw std::runtime_error("the test server did not start within " + std::to_string(kStartMs) +
+                                     " ms");
     } catch (...) {
         // A server that starts after all finds no folder and ends; a slow one ends at its lifetime.
         fso::DeleteFolder(WindowsPath(""), true);
@@ -89,7 +73,7 @@ TestServer::TestServer(const std::map<std::string, Answer>& script, int port) {
 TestServer::~TestServer() {
     try {
         fso::WriteFile(WindowsPath("stop"), "");
-        WaitForFile(WindowsPath("done"), kStopPolls);
+        unixshell::WaitForFile(WindowsPath(""), "done", kStopMs);
         fso::DeleteFolder(WindowsPath(""), true);
     } catch (...) {
     }

@@ -16,6 +16,7 @@ reads the request and never answers: the connection stays open until the server
 ends. Answers say they may be cached for an hour, so a client that takes an answer
 from its cache shows as a request missing from the log.
 
+When it cannot take the port it writes the reason to DIR/failed and ends.
 Once listening the server writes DIR/ports: "<port> <refusing port>". The refusing
 port is bound but never listens, so connecting to it is refused for as long as the
 server runs. Each request is appended to DIR/requests.log as "GET <path>" before it
@@ -93,7 +94,12 @@ def main():
 
     with open(os.path.join(args.dir, "script.json")) as f:
         script = json.load(f)
-    server = ScriptedServer(args.port, args.dir, script)
+    try:
+        server = ScriptedServer(args.port, args.dir, script)
+    except OSError as error:
+        # The test program cannot see this process's output: it reads why from here.
+        write_atomically(os.path.join(args.dir, "failed"), "port %d: %s\n" % (args.port, error))
+        raise
     server.timeout = 0.1
     refusing = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     refusing.bind(("127.0.0.1", 0))

@@ -21,7 +21,9 @@ void Wizard::SetUp() {
 }
 
 void Wizard::Click(const ui::Window& control) {
-    uitest::ClickAt(UI(uitest::ScreenPoint(control, control.Width() / 2, control.Height() / 2)));
+    RECT r{};
+    GetWindowRect(control.Hwnd(), &r);
+    uitest::ClickIn(r);
 }
 
 void Wizard::ClickUntil(const ui::Window& control, const std::function<bool()>& done) {

@@ -23,7 +23,7 @@ class Wizard : public ::testing::Test {
   public:
     // The user's actions; each returns when the program has answered it.
 
-    // Clicks the middle of a windowed control.
+    // Clicks a windowed control (its middle, or beside the last click when that lies there).
     static void Click(const ui::Window& control);
     // Clicks and waits until `done` holds.
     static void ClickUntil(const ui::Window& control, const std::function<bool()>& done);

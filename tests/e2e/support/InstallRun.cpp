@@ -1,6 +1,7 @@
 #include "InstallRun.h"
 
 #include "Machine.h"
+#include "tests/support/TempFolder.h"
 
 #include <shlobj.h>
 
@@ -41,14 +42,6 @@ size_t EntriesIn(const std::string& folder) {
     return n;
 }
 
-std::string Today() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char text[16];
-    snprintf(text, sizeof text, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-    return text;
-}
-
 void InstallRun::SetUp() {
     CreateFrameworkKey();
     CreateFolders(QuickLaunchFolder());
@@ -85,8 +78,9 @@ void InstallRun::InstallWithDefaults(bool checkForUpdates, const std::string& ex
 
 void ExpectLibrariesPlaced() {
     const std::string sys = SystemFolder();
-    for (const char* file : {"qelvanlink.dll", "QvDevice.dll", "QvDevices.txt", "drivers\\qvusb.sys", "QvRuntime.dll",
-                             "QvGrid.ocx", "QvTypes.tlb", "QtvUninstall.exe", "extract32.exe"})
+    for (const char* file :
+         {"qelvanlink.dll", "QvDevice.dll", "QvDevices.txt", "drivers\\qvusb.sys", "QvRuntime.dll",
+          "QvGrid.ocx", "QvTypes.tlb", "QtvUninstall.exe", "extract32.exe"})
         EXPECT_TRUE(FileExists(sys + file)) << file;
     for (const char* notThere : {"qelvanlink.dll_", "QvTypes.tlb_", "qvusb.sys"})
         EXPECT_FALSE(FileExists(sys + notThere)) << notThere;
@@ -95,15 +89,16 @@ void ExpectLibrariesPlaced() {
     // the terminal library arrives usable, unregistered, with its twelve exports
     HMODULE library = LoadLibraryA((sys + "qelvanlink.dll").c_str());
     ASSERT_NE(library, nullptr);
-    for (const char* name : {"QELVAN_INIT", "QELVAN_INITEX", "QELVAN_CLOSE", "QELVAN_LASTERROR", "QELVAN_SENDCMD",
-                             "QELVAN_SENDDATA", "QELVAN_SENDCMDDATA", "QELVAN_READDATA1", "QELVAN_READMEMORY",
-                             "QELVAN_READDATA2", "QELVAN_READDB", "QELVAN_READDATA"})
+    for (const char* name : {"QELVAN_INIT", "QELVAN_INITEX", "QELVAN_CLOSE", "QELVAN_LASTERROR",
+                             "QELVAN_SENDCMD", "QELVAN_SENDDATA", "QELVAN_SENDCMDDATA", "QELVAN_READDATA1",
+                             "QELVAN_READMEMORY", "QELVAN_READDATA2", "QELVAN_READDB", "QELVAN_READDATA"})
         EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(library, name)), nullptr) << name;
     FreeLibrary(library);
 }
 
 void ExpectInstalledIn(const std::string& folder, const std::string& code, const std::string& index) {
-    for (const char* file : {"HorvaneLite.exe", "HorvaneConfig.exe", "Data\\Terminals.ini", "Reports\\Monthly.txt"})
+    for (const char* file :
+         {"HorvaneLite.exe", "HorvaneConfig.exe", "Data\\Terminals.ini", "Reports\\Monthly.txt"})
         EXPECT_TRUE(FileExists(folder + file)) << folder + file;
     EXPECT_FALSE(FileExists(folder + "103.cab"));
     EXPECT_EQ(ReadBytes(folder + "DefaultSettings.ini"), "[Language]\r\nLanguage=" + code + "\r\n");
@@ -118,7 +113,7 @@ void ExpectInstalledIn(const std::string& folder, const std::string& code, const
         {"DisplayIcon", "HorvaneLite.exe"},
         {"Publisher", "Quantavel"},
         {"DisplayVersion", "1.6"},
-        {"InstallDate", Today()},
+        {"InstallDate", testsupport::Today()},
         {"UninstallString", SystemFolder() + "QtvUninstall.exe 'Horvane Lite EU' '" + withoutSlash + "'"},
         {"Language", index},
     };

@@ -18,7 +18,6 @@ std::string QuickLaunchFolder();
 std::string CabinetFolder();
 void CreateFolders(const std::string& path); // every missing level of a path ending in "\"
 size_t EntriesIn(const std::string& folder);
-std::string Today(); // yyyymmdd
 
 class InstallRun : public ::testing::Test {
   protected:

@@ -44,7 +44,8 @@ Installer::Installer(const std::string& exe) {
     std::string command = "\"" + exe + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                        &pi_)) {
         fprintf(stderr, "cannot start %s: error %lu\n", exe.c_str(), GetLastError());
         pi_ = {};
     }
@@ -86,7 +87,8 @@ std::vector<HWND> Installer::Windows() const {
 
 HWND Installer::VisibleWindowWith(const std::string& child, const std::string& without) const {
     for (HWND h : Windows())
-        if (IsWindowVisible(h) && ChildNamed(h, child) && (without.empty() || !ChildNamed(h, without))) return h;
+        if (IsWindowVisible(h) && ChildNamed(h, child) && (without.empty() || !ChildNamed(h, without)))
+            return h;
     return nullptr;
 }
 
@@ -95,7 +97,8 @@ HWND Installer::WaitForWizard(int ms) {
     WaitUntil(
         [&] {
             for (HWND h : Windows())
-                if (IsWindowVisible(h) && TextOf(h) == "QTV Installer" && ChildNamed(h, "frmSeccion(0)")) wizard = h;
+                if (IsWindowVisible(h) && TextOf(h) == "QTV Installer" && ChildNamed(h, "frmSeccion(0)"))
+                    wizard = h;
             return wizard != nullptr || !Running();
         },
         ms);
@@ -159,7 +162,8 @@ RECT ListRowRect(HWND list, int row) {
     DWORD pid = 0;
     GetWindowThreadProcessId(list, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    void* lent = process ? VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE) : nullptr;
+    void* lent =
+        process ? VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE) : nullptr;
     if (lent && WriteProcessMemory(process, lent, &rect, sizeof rect, nullptr) &&
         SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(lent)))
         ReadProcessMemory(process, lent, &rect, sizeof rect, nullptr);
@@ -202,7 +206,7 @@ void ClickAt(HWND window, int xTwips, int yTwips) {
 void ClickChild(HWND child) {
     RECT r;
     GetWindowRect(child, &r);
-    uitest::ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    uitest::ClickIn(r);
 }
 
 void Answer(const ShownBox& box) {
@@ -210,11 +214,11 @@ void Answer(const ShownBox& box) {
 }
 
 void TypeKeys(const std::string& keys) {
-    uitest::RunUnix("xdotool", "key --delay 40 " + keys);
+    uitest::Xdotool("key --delay 40 " + keys);
 }
 
 void TypeText(const std::string& text) {
-    uitest::RunUnix("xdotool", "type --delay 60 '" + text + "'");
+    uitest::Xdotool("type --delay 60 '" + text + "'");
 }
 
 void ClickButton(HWND wizard, const std::string& name) {
@@ -224,7 +228,8 @@ void ClickButton(HWND wizard, const std::string& name) {
 void ExitAndAnswer(const Installer& run, HWND wizard, bool yes) {
     ClickButton(wizard, "cmdSalir");
     HWND dialog = nullptr;
-    WaitUntil([&] { return (dialog = run.VisibleWindowWith("cmdAceptar", "TreeFolder1")) != nullptr; }, 20000);
+    WaitUntil([&] { return (dialog = run.VisibleWindowWith("cmdAceptar", "TreeFolder1")) != nullptr; },
+              20000);
     if (!dialog) return;
     uitest::Pump(300);
     ClickChild(ChildNamed(dialog, yes ? "cmdAceptar" : "cmdSalir"));

@@ -77,7 +77,7 @@ std::string PathBoxTextOnce(HWND wizard, const std::string& expected, int ms = 2
 
 // Clicks the real mouse at (x, y) twips from the window's top left corner.
 void ClickAt(HWND window, int xTwips, int yTwips);
-// Clicks the middle of a child window.
+// Clicks a child window: its middle, or beside the last click when that lies there.
 void ClickChild(HWND child);
 // Clicks the box's OK button.
 void Answer(const ShownBox& box);

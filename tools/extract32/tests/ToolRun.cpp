@@ -9,25 +9,6 @@ namespace {
 
 constexpr DWORD kToolTimeoutMs = 120000; // generous for a slow machine under Wine
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 void CollectTree(const std::string& folder, const std::string& prefix,
                  std::map<std::string, std::string>& files) {
     WIN32_FIND_DATAA entry;
@@ -85,19 +66,6 @@ ToolResult RunExtract32(const std::string& arguments) {
     if (waited != WAIT_OBJECT_0) throw std::runtime_error("extract32 did not end: " + command);
     result.errors = ReadBytes(errorsPath);
     return result;
-}
-
-ScratchFolder::ScratchFolder() {
-    static std::atomic<int> counter{0};
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "qv extract " + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter++);
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    RemoveTree(path_);
 }
 
 std::map<std::string, std::string> ReadTree(const std::string& folder) {

@@ -2,6 +2,8 @@
 // a file, and the folders and files its tests look at.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <windows.h>
 
 #include <map>
@@ -20,19 +22,8 @@ ToolResult RunExtract32(const std::string& arguments);
 std::string TestProgramFolder();
 
 // A new empty folder whose name holds blanks, removed with its content at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // The folder, without a final "\".
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  private:
-    std::string path_;
+struct ScratchFolder : testsupport::TempFolder {
+    ScratchFolder() : TempFolder("qv extract ") {}
 };
 
 // Every file below `folder`, by its path relative to it, with its bytes.
