@@ -11,7 +11,8 @@
 namespace qelvan {
 
 // The four one-byte values XORed into bytes 0 to 3 (byte 0 least significant)
-// of the keyed sum: the values the packager's terminals check. They are a build
+// of the keyed sum (byte 0 lands where the tick byte is sent, so it does not show
+// in the answer): the values that terminals are set up to expect. They are a build
 // setting (the CMake cache variables QV_AUTH_BYTE_0 to QV_AUTH_BYTE_3, see the
 // README); the defaults, 0x3C 0xA5 0x69 0xD2, are the values this library has
 // always sent. The simulated terminal is built with the same setting, so no
