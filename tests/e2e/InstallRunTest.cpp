@@ -66,11 +66,7 @@ TEST_F(InstallRun, AnotherLanguageAndAFolderFromTheChooserLeadTheSettingsAndTheF
     const RECT row = ListRowRect(list, 4);
     uitest::ClickAt({(row.left + row.right) / 2, (row.top + row.bottom) / 2});
     ASSERT_TRUE(WaitUntil([&] { return height() == closed; }, 20000)) << "a choice closes the list";
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 1, 20000));
-    ClickChild(ChildNamed(wizard, "chkUpdate"));
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 2, 20000));
+    ASSERT_TRUE(ToFolderPageWithoutUpdate(wizard));
 
     // The chooser: the tree opened on C:, C:\QvTarget found by typing its name, opened.
     ClickButton(wizard, "cmdRuta");
@@ -103,11 +99,7 @@ TEST_F(InstallRun, APathTypedWithoutItsFinalBackslashGetsItBeforeTheInstallation
     Installer run;
     HWND wizard = Start(run);
     ASSERT_NE(wizard, nullptr);
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 1, 20000));
-    ClickChild(ChildNamed(wizard, "chkUpdate"));
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 2, 20000));
+    ASSERT_TRUE(ToFolderPageWithoutUpdate(wizard));
     ASSERT_TRUE(FocusPathBox(wizard));
     std::string erase = "End";
     for (int i = 0; i < 40; ++i)

@@ -69,11 +69,7 @@ TEST_F(InstallRun, ClosedDuringTheStepsItGoesOnAndOnTheFinishedPageAltF4Finishes
     Installer run;
     HWND wizard = Start(run);
     ASSERT_NE(wizard, nullptr);
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 1, 20000));
-    ClickChild(ChildNamed(wizard, "chkUpdate"));
-    ClickButton(wizard, "cmdSiguiente");
-    ASSERT_TRUE(WaitForPage(wizard, 2, 20000));
+    ASSERT_TRUE(ToFolderPageWithoutUpdate(wizard));
     ClickButton(wizard, "cmdSiguiente");
     ASSERT_TRUE(WaitForPage(wizard, 6, 60000));
     TaskbarClose(wizard);

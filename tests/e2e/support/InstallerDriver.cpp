@@ -236,6 +236,14 @@ void ExitAndAnswer(const Installer& run, HWND wizard, bool yes) {
     WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000);
 }
 
+bool ToFolderPageWithoutUpdate(HWND wizard) {
+    ClickButton(wizard, "cmdSiguiente");
+    if (!WaitForPage(wizard, 1, 20000)) return false;
+    ClickChild(ChildNamed(wizard, "chkUpdate"));
+    ClickButton(wizard, "cmdSiguiente");
+    return WaitForPage(wizard, 2, 20000);
+}
+
 bool WaitUntil(const std::function<bool()>& done, int ms) {
     for (DWORD end = GetTickCount() + DWORD(ms); !done();) {
         if (int(end - GetTickCount()) <= 0) return done();

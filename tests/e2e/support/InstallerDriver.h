@@ -90,6 +90,9 @@ void TypeText(const std::string& text);
 void ClickButton(HWND wizard, const std::string& name);
 // Exit, then Yes or No in the question.
 void ExitAndAnswer(const Installer& run, HWND wizard, bool yes);
+// From the language page to the folder page, with the update check unticked on the way;
+// false if a page did not come.
+bool ToFolderPageWithoutUpdate(HWND wizard);
 
 // Waits until `done` holds, polling; false after `ms`.
 bool WaitUntil(const std::function<bool()>& done, int ms);
