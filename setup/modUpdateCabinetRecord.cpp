@@ -1,10 +1,10 @@
 #include "modUpdateCabinetRecord.h"
 
+#include "platform/ByteSource.h"
 #include "platform/CryptoHash.h"
 #include "platform/SetupError.h"
 
 #include <map>
-#include <vector>
 
 namespace modUpdate {
 
@@ -27,15 +27,9 @@ std::string CabinetDigest(std::string_view bytes) {
 }
 
 std::string CabinetDigest(HANDLE file) {
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) RaiseLastError();
+    const bytes::FileBytes source(file);
     crypto::Hash hash(CALG_SHA_256);
-    std::vector<char> piece(64 * 1024);
-    DWORD read = 0;
-    do {
-        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) RaiseLastError();
-        hash.Add({piece.data(), read});
-    } while (read > 0);
+    bytes::ForEachPiece(source, 0, source.Size(), [&](std::string_view piece) { hash.Add(piece); });
     return hash.Finish();
 }
 
