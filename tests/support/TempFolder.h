@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -29,18 +30,38 @@ inline void RemoveTree(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-// A new empty folder in the temporary folder, named `stem` and a number of this process's,
+// Creates a new folder in `parent` (which ends with "\\") named `stem` and a number, and returns
+// its path. Wine's process ids repeat, from one prefix to the next and within one prefix once
+// enough processes have come and gone, so a name made from the id alone can be one that an
+// earlier process left behind: a name that exists already belongs to someone else, and the
+// next one is tried.
+inline std::string ClaimFolder(const std::string& parent, const std::string& stem) {
+    static std::atomic<int> counter{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string folder =
+            parent + stem + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create the folder " + folder + " (error " +
+                                     std::to_string(error) + ")");
+    }
+    throw std::runtime_error("no folder of its own in " + parent + " for " + stem);
+}
+
+inline std::string TempPath() {
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH)
+        throw std::runtime_error("no temporary folder (error " + std::to_string(GetLastError()) + ")");
+    return temp;
+}
+
+// A new empty folder of this object's own in the temporary folder, named `stem` and a number,
 // removed with its content at the end.
 class TempFolder {
   public:
-    explicit TempFolder(const std::string& stem = "qvsetup-") {
-        static std::atomic<int> counter{0};
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        path_ = std::string(temp) + stem + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(counter++);
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
+    explicit TempFolder(const std::string& stem = "qvsetup-") : path_(ClaimFolder(TempPath(), stem)) {}
     ~TempFolder() { RemoveTree(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
