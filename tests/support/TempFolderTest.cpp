@@ -69,7 +69,8 @@ TEST(TempFolder, AFolderThatCannotBeMadeIsAnErrorThatNamesIt) {
         testsupport::ClaimFolder("C:\\qv no such parent\\", "qv-claim-");
         FAIL() << "a folder in a missing parent was claimed";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("C:\\qv no such parent\\qv-claim-"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("C:\\qv no such parent\\qv-claim-"), std::string::npos)
+            << e.what();
     }
 }
 
