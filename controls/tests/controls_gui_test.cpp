@@ -1,6 +1,7 @@
 // The controls on a test window built from its definition resource, driven with the real mouse
 // and keyboard through the window system (xdotool), and checked on a capture of the screen.
 #include "FakeFolders.h"
+#include "ui/tests/ButtonWatch.h"
 
 #include "controls/Barra.h"
 #include "controls/Boton.h"
@@ -39,7 +40,7 @@ class TestWindow : public ::testing::Test {
         form.Move(0, 0, form.Width(), form.Height());
         form.Show();
         uitest::FocusWindow(form.Hwnd());
-        Pump(100);
+        uitest::PumpUntilIdle();
     }
 
     ImageCombo& FilledCombo() {
@@ -78,7 +79,8 @@ TEST_F(TestWindow, BotonClicksOnlyWhileEnabledAndShowsTheHand) {
 
     b.SetEnabled(false);
     ClickAt(ScreenPoint(form, b, 700, 200));
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_EQ(clicks, 2);
     b.SetEnabled(true);
     ClickAt(ScreenPoint(form, b, 1200, 100));
@@ -130,7 +132,8 @@ TEST_F(TestWindow, DoubleClickCountsAsOneClick) {
     b.Click = [&] { ++clicks; };
     uitest::DoubleClickAt(ScreenPoint(form, b, 700, 200));
     ASSERT_TRUE(PumpUntil([&] { return clicks > 0; }));
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_EQ(clicks, 1);
 
     auto& box = form.Get<check>("chkUpdate");
@@ -138,14 +141,16 @@ TEST_F(TestWindow, DoubleClickCountsAsOneClick) {
     box.Click = [&] { ++boxClicks; };
     uitest::DoubleClickAt(ScreenPoint(form, box, 97, 97));
     ASSERT_TRUE(PumpUntil([&] { return boxClicks > 0; }));
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_EQ(boxClicks, 1);
     EXPECT_FALSE(box.Checked()); // stored True, flipped once
 
     ImageCombo& c = FilledCombo();
     uitest::DoubleClickAt(ScreenPoint(c, c.Width() - 120, 120));
     ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_TRUE(c.ListVisible());
     EXPECT_EQ(c.Height(), 2300);
 
@@ -193,7 +198,8 @@ TEST_F(TestWindow, ImageComboDisabledTextStillOpensFromArrowIconAndCap) {
     c.SetSelectedIndex("0");
     c.SetEnabled(false);
     ClickAt(ScreenPoint(c, 1200, 120)); // the greyed text takes no clicks
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_FALSE(c.ListVisible());
     ClickAt(ScreenPoint(c, 30, 120)); // the left cap
     ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
@@ -225,7 +231,8 @@ TEST_F(TestWindow, ImageComboKeysSelectAndStayOpenFocusLeavingCloses) {
     EXPECT_EQ(c.Height(), 2300);
 
     Keys(c.List().Hwnd(), "End"); // moves the list's selection, which is not taken over
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_EQ(c.SelectedIndex(), first);
 
@@ -244,12 +251,16 @@ TEST_F(TestWindow, ImageComboKeysStillSelectAfterAPressDraggedOutOfTheList) {
     ASSERT_TRUE(PumpUntil([&] { return c.ListVisible(); }));
     const POINT row = RowPoint(c.List(), 0);
     const POINT outside = ScreenPoint(form, 6000, 400);
+    ASSERT_TRUE(uitest::WatchButtonsOf(c.List().Hwnd()));
+    const int releases = uitest::ButtonsSoFar().releases + 1;
     uitest::RunUnix("xdotool", "mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) +
                                    " mousedown 1 sleep 0.1 mousemove " + std::to_string(row.x) + " " +
                                    std::to_string(row.y + 40) + " sleep 0.1 mousemove " +
                                    std::to_string(outside.x) + " " + std::to_string(outside.y) +
                                    " sleep 0.1 mouseup 1");
-    Pump(300);
+    ASSERT_TRUE(uitest::WaitForCounts([&](const uitest::ButtonCounts& n) { return n.releases >= releases; },
+                                      30000, ui::DoEvents))
+        << "the release never reached the window";
     changes.clear();
     const bool open = c.ListVisible();
     Keys(c.List().Hwnd(), "Down");
@@ -321,7 +332,8 @@ TEST_F(TestWindow, CheckClickSeesOldValueThenFlips) {
     int labelClicks = 0;
     box.Click = [&] { ++labelClicks; };
     ClickAt(ScreenPoint(form, *form.Find("lblUpdateCheck"), 300, 100)); // the label is not the box
-    Pump(200);
+    // The input was taken: what it set off is served before the check.
+    uitest::PumpUntilIdle();
     EXPECT_EQ(labelClicks, 0);
 }
 
@@ -335,7 +347,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     controlstest::FakeFolders& folders = *fake;
     auto& tf = form.Add<TreeFolder>("treeFake", std::move(fake));
     tf.Move(7500, 2520, 4200, 3420);
-    Pump(100);
+    uitest::PumpUntilIdle(); // laid out before its nodes are found
     ui::TreeView& tv = tf.Tree();
 
     // Opening C: lists Temp and Windows; only Windows may be opened.
@@ -391,7 +403,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     Keys(tv.Hwnd(), "Right");
     ASSERT_TRUE(
         PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "E:\\") == 1; }));
-    Pump(100);
+    uitest::PumpUntilIdle();
     EXPECT_FALSE(tv.Expanded(e));
     EXPECT_EQ(tv.ChildCount(e), 1);
     EXPECT_EQ(tv.Text(tv.FirstChild(e)), "");
@@ -407,7 +419,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     tf.Path("X:\\");
     Keys(tv.Hwnd(), "Right");
     ASSERT_TRUE(PumpUntil([&] { return tv.Find("D:\\Locked") != nullptr; }));
-    Pump(100);
+    uitest::PumpUntilIdle();
     EXPECT_NE(tv.Find("D:\\One"), nullptr);
     EXPECT_EQ(tv.Find("D:\\Three"), nullptr);
     EXPECT_TRUE(tv.Expanded(tv.Find("D:")));
@@ -419,7 +431,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
     Keys(tv.Hwnd(), "Right");
     ASSERT_TRUE(
         PumpUntil([&] { return std::count(folders.listed.begin(), folders.listed.end(), "F:\\") == 1; }));
-    Pump(100);
+    uitest::PumpUntilIdle();
     EXPECT_TRUE(tv.Expanded(tv.Find("F:")));
     EXPECT_EQ(tv.ChildCount(tv.Find("F:")), 1);
     EXPECT_EQ(tf.Path(), "F:");
@@ -433,7 +445,7 @@ TEST_F(TestWindow, TreeFolderOpensClosesAndFollowsPath) {
 TEST_F(TestWindow, TreeFolderClickOnABusyWindowTakesTheClickedNode) {
     auto& tf = form.Add<TreeFolder>("treeFake", controlstest::SampleFolders());
     tf.Move(7500, 2520, 4200, 3420);
-    Pump(100);
+    uitest::PumpUntilIdle(); // laid out before its nodes are found
     ui::TreeView& tv = tf.Tree();
     const POINT c = NodePoint(tv, tv.Find("C:")), d = NodePoint(tv, tv.Find("D:"));
     uitest::RunUnix("xdotool",
@@ -441,12 +453,13 @@ TEST_F(TestWindow, TreeFolderClickOnABusyWindowTakesTheClickedNode) {
                         std::to_string(d.x) + " " + std::to_string(d.y),
                     false);
     ASSERT_TRUE(PumpUntil([&] { return !tf.Path().empty(); }));
-    Pump(100);
+    uitest::PumpUntilIdle();
     EXPECT_EQ(tf.Path(), "C:");
 }
 
 TEST_F(TestWindow, BarraRunsOnTheTimerAndFreezes) {
     auto& bar = form.Get<Barra>("barInstall");
+    // A bar that is not started, or frozen, raises no event: only time can show that it stays.
     Pump(300);
     EXPECT_EQ(bar.BlockLeft(), 65); // not started
     bar.Start(true);
@@ -468,7 +481,7 @@ TEST_F(TestWindow, ScreenshotShowsEverySkin) {
     auto& bar = form.Get<Barra>("barInstall");
     for (int i = 0; i < 12; ++i)
         bar.Step();
-    Pump(300);
+    uitest::PaintAndPumpUntilIdle();
     uitest::Screenshot shot;
     uitest::SavePng("controls_screenshot.png");
 

@@ -78,10 +78,10 @@ TEST_F(InstallRun, AnotherLanguageAndAFolderFromTheChooserLeadTheSettingsAndTheF
     GetWindowRect(tree, &r);
     uitest::ClickAt({r.right - 20, r.bottom - 20}); // below the nodes: the tree takes the focus
     TypeKeys("Home Right");
-    uitest::Pump(500);
+    uitest::WaitForInputIdleOf(chooser); // C: opened before its folders are searched by name
     TypeText("qvtarget");
     TypeKeys("Right");
-    uitest::Pump(500);
+    uitest::WaitForInputIdleOf(chooser);
     ClickChild(ChildNamed(chooser, "cmdAceptar"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(chooser); }, 20000));
     const std::string folder = "C:\\QvTarget\\Horvane Lite EU\\";

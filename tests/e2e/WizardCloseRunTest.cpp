@@ -27,7 +27,7 @@ HWND WaitForQuestion(const Installer& run) {
     HWND dialog = nullptr;
     WaitUntil([&] { return (dialog = run.VisibleWindowWith("cmdAceptar", "TreeFolder1")) != nullptr; },
               20000);
-    if (dialog) uitest::Pump(300);
+    if (dialog) uitest::WaitForInputIdleOf(dialog);
     return dialog;
 }
 

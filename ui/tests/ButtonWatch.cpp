@@ -9,14 +9,15 @@ namespace {
 std::mutex guard;
 ButtonCounts counts;
 std::set<DWORD> watchedThreads;
-HANDLE released = CreateEventA(nullptr, FALSE, FALSE, nullptr); // auto-reset: a wake-up, not a state
+HANDLE taken = CreateEventA(nullptr, FALSE, FALSE, nullptr); // auto-reset: a wake-up, not a state
 
 // A WH_GETMESSAGE hook runs as the thread takes a message from its queue, in whatever loop
 // it is serving (modal loops and the system's move loop included).
 LRESULT CALLBACK Taken(int code, WPARAM removal, LPARAM lp) {
     const MSG* msg = reinterpret_cast<const MSG*>(lp);
     if (code == HC_ACTION && removal == PM_REMOVE) {
-        std::lock_guard<std::mutex> lock(guard);
+        std::unique_lock<std::mutex> lock(guard);
+        bool counted = true;
         switch (msg->message) {
         case WM_LBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
@@ -31,11 +32,22 @@ LRESULT CALLBACK Taken(int code, WPARAM removal, LPARAM lp) {
         case WM_LBUTTONUP:
         case WM_NCLBUTTONUP:
             ++counts.releases;
-            SetEvent(released);
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            ++counts.keyReleases;
+            break;
+        case WM_MOUSEMOVE:
+        case WM_NCMOUSEMOVE:
+            ++counts.moves;
+            counts.lastMove = msg->pt;
             break;
         default:
+            counted = false;
             break;
         }
+        lock.unlock();
+        if (counted) SetEvent(taken);
     }
     return CallNextHookEx(nullptr, code, removal, lp);
 }
@@ -65,13 +77,14 @@ ButtonCounts ButtonsSoFar() {
     return counts;
 }
 
-bool WaitForReleases(int releases, int ms, const std::function<void()>& serve) {
+bool WaitForCounts(const std::function<bool(const ButtonCounts&)>& done, int ms,
+                   const std::function<void()>& serve) {
     const DWORD start = GetTickCount();
-    for (int left = ms; ButtonsSoFar().releases < releases; left = ms - int(GetTickCount() - start)) {
+    for (int left = ms; !done(ButtonsSoFar()); left = ms - int(GetTickCount() - start)) {
         if (left <= 0) return false;
         if (!serve) {
-            WaitForSingleObject(released, DWORD(left));
-        } else if (MsgWaitForMultipleObjects(1, &released, FALSE, DWORD(left), QS_ALLINPUT) ==
+            WaitForSingleObject(taken, DWORD(left));
+        } else if (MsgWaitForMultipleObjects(1, &taken, FALSE, DWORD(left), QS_ALLINPUT) ==
                    WAIT_OBJECT_0 + 1) {
             serve();
         }

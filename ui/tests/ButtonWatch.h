@@ -1,6 +1,7 @@
-// What the left mouse button did in this process's windows, as their thread took the messages
-// from its queue: the proof that a click of the real mouse has arrived, and whether the window
-// system made it a click or the second half of a double-click.
+// What the left mouse button, the keys and the pointer did in this process's windows, as their
+// thread took the messages from its queue: the proof that a click, a key or a move of the real
+// input has arrived, and whether the window system made a click a click or the second half of
+// a double-click.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,9 @@ struct ButtonCounts {
     int doubles = 0; // WM_LBUTTONDBLCLK and WM_NCLBUTTONDBLCLK
     int releases = 0;
     DWORD lastPressTime = 0; // the message time of the last press or double-click
+    int keyReleases = 0;     // WM_KEYUP and WM_SYSKEYUP
+    int moves = 0;           // WM_MOUSEMOVE and WM_NCMOUSEMOVE
+    POINT lastMove{};        // the screen point of the last move
 };
 
 // Starts watching the thread that owns `window`, once per thread. False when the window is
@@ -21,8 +25,9 @@ struct ButtonCounts {
 // no message can be expected from it.
 bool WatchButtonsOf(HWND window);
 ButtonCounts ButtonsSoFar();
-// Waits until `releases` releases in all have been taken; false after `ms`. With `serve`,
-// this thread's messages are served by it meanwhile (for a click made from the UI thread).
-bool WaitForReleases(int releases, int ms, const std::function<void()>& serve);
+// Waits until `done` holds for the counts taken so far; false after `ms`. With `serve`, this
+// thread's messages are served by it meanwhile (for input made from the UI thread).
+bool WaitForCounts(const std::function<bool(const ButtonCounts&)>& done, int ms,
+                   const std::function<void()>& serve);
 
 } // namespace uitest

@@ -37,6 +37,7 @@ const std::string& OwnUnixFolder() {
 }
 
 constexpr int kUnixProgramLimitMs = 60000; // sized for a loaded two-core machine
+constexpr int kDeliveryLimitMs = 30000;    // for input to arrive; sized for a loaded two-core machine
 
 HWND uiMessages = nullptr; // a message-only window of the UI thread, made by RunAsUser
 } // namespace
@@ -91,6 +92,16 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+bool WaitForInputIdleOf(HWND window) {
+    DWORD pid = 0;
+    if (!window || !GetWindowThreadProcessId(window, &pid)) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    if (!process) return false;
+    const bool idle = WaitForInputIdle(process, DWORD(kDeliveryLimitMs)) == 0;
+    CloseHandle(process);
+    return idle;
+}
+
 POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips) {
     POINT p{ui::TwipsToPx(xTwips), ui::TwipsToPx(yTwips)};
     ClientToScreen(w.Hwnd(), &p);
@@ -125,8 +136,6 @@ namespace {
 // process's windows took it, and after the X server had it otherwise.
 POINT lastClick{-1000, -1000};
 DWORD lastClickTick = 0;
-constexpr int kDeliveryLimitMs = 30000; // sized for a loaded two-core machine
-
 bool NearLastClick(POINT p) {
     return std::abs(p.x - lastClick.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
            std::abs(p.y - lastClick.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
@@ -139,6 +148,20 @@ void WaitOutDoubleClick(POINT p) {
 
 bool OnUiThreadNow() {
     return !uiMessages || GetWindowThreadProcessId(uiMessages, nullptr) == GetCurrentThreadId();
+}
+
+// What a wait on the window system does meanwhile: on the UI thread it serves the messages
+// that bring the awaited input.
+std::function<void()> Serve() {
+    return OnUiThreadNow() ? ui::DoEvents : std::function<void()>();
+}
+
+// Waits until `done` holds, serving this thread's messages meanwhile when it is the UI thread.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    if (OnUiThreadNow()) return PumpUntil(done, ms);
+    for (const DWORD end = GetTickCount() + DWORD(ms); !done(); Sleep(5))
+        if (int(end - GetTickCount()) <= 0) return done();
+    return true;
 }
 
 std::string At(POINT p) {
@@ -159,11 +182,18 @@ void Press(POINT p, const std::string& buttons, int releases, int doubles, const
     lastClick = p;
     lastClickTick = GetTickCount();
     if (!watched) {
-        Pump(150); // another program's window: the program's own state tells the test the rest
+        // A disabled window of this program drops the press unseen; once the X server has
+        // answered, the press is in the UI thread's input and is served with the rest of it.
+        DWORD pid = 0;
+        GetWindowThreadProcessId(WindowFromPoint(p), &pid);
+        if (pid == GetCurrentProcessId()) return PumpUntilIdle();
+        // Another program's window: the program's own state tells the test the rest.
+        if (!WaitForInputIdleOf(WindowFromPoint(p)))
+            throw DriverError("the program under " + At(p) + " never became idle after " + what);
         return;
     }
-    const std::function<void()> serve = OnUiThreadNow() ? ui::DoEvents : std::function<void()>();
-    if (!WaitForReleases(before.releases + releases, kDeliveryLimitMs, serve))
+    if (!WaitForCounts([&](const ButtonCounts& c) { return c.releases >= before.releases + releases; },
+                       kDeliveryLimitMs, Serve()))
         throw DriverError(what + " at " + At(p) + " never reached the window");
     const ButtonCounts after = ButtonsSoFar();
     lastClickTick = after.lastPressTime;
@@ -260,6 +290,27 @@ bool WaitOnUi(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+void PumpUntilIdle() {
+    if (!OnUiThreadNow()) return OnUiThread(PumpUntilIdle);
+    // A timer that fires faster than its ticks are served keeps the queue busy: bounded.
+    const DWORD start = GetTickCount();
+    do {
+        ui::DoEvents();
+    } while (GetQueueStatus(QS_ALLINPUT) != 0 && int(GetTickCount() - start) < kDeliveryLimitMs);
+}
+
+void PaintAndPumpUntilIdle() {
+    if (!OnUiThreadNow()) return OnUiThread([] { PaintAndPumpUntilIdle(); });
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM) {
+            if (IsWindowVisible(h)) RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return TRUE;
+        },
+        0);
+    PumpUntilIdle();
+}
+
 void ClickAt(POINT p) {
     Press(p, "click 1", 1, 0, "the click");
 }
@@ -287,8 +338,21 @@ void WaitDoubleClickTime() {
 }
 
 HCURSOR CursorAt(POINT p) {
-    Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
-    Pump(150);
+    if (!WatchButtonsOf(WindowFromPoint(p)))
+        throw DriverError("the pointer at " + At(p) + " is over no window of this program that takes it");
+    const ButtonCounts before = ButtonsSoFar();
+    std::string moves = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
+    POINT now{};
+    // A move to where the pointer already is moves nothing, so it leaves first.
+    if (GetCursorPos(&now) && now.x == p.x && now.y == p.y)
+        moves = "mousemove " + std::to_string(p.x + 1) + " " + std::to_string(p.y) + " " + moves;
+    Xdotool(moves);
+    // The window takes the cursor's WM_SETCURSOR as it takes the move, so it is set by then.
+    const auto arrived = [&](const ButtonCounts& c) {
+        return c.moves > before.moves && c.lastMove.x == p.x && c.lastMove.y == p.y;
+    };
+    if (!WaitForCounts(arrived, kDeliveryLimitMs, Serve()))
+        throw DriverError("the move to " + At(p) + " never reached the window");
     CURSORINFO ci{};
     ci.cbSize = sizeof ci;
     GetCursorInfo(&ci);
@@ -300,13 +364,43 @@ void FocusWindow(HWND topLevel) {
     char title[256];
     GetWindowTextA(topLevel, title, sizeof title);
     Xdotool(std::string("search --sync --onlyvisible --name '") + title + "' windowfocus --sync");
-    Pump(100);
+    const DWORD thread = GetWindowThreadProcessId(topLevel, nullptr);
+    const auto focused = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetForegroundWindow() == topLevel ||
+               (GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+                (info.hwndFocus == topLevel || IsChild(topLevel, info.hwndFocus)));
+    };
+    if (!WaitFor(focused, kDeliveryLimitMs))
+        throw DriverError("the window '" + std::string(title) + "' never took the focus");
 }
+
+namespace {
+// How many keys the xdotool key list `keys` presses: its sequences are separated by spaces,
+// the keys of one sequence ("alt+F4") by '+'.
+int KeysIn(const std::string& keys) {
+    int n = 0;
+    bool inKey = false;
+    for (char ch : keys) {
+        const bool separator = ch == ' ' || ch == '+';
+        if (!separator && !inKey) ++n;
+        inKey = !separator;
+    }
+    return n;
+}
+} // namespace
 
 void Keys(HWND target, const std::string& keys) {
     FocusWindow(GetAncestor(target, GA_ROOT));
+    if (!WatchButtonsOf(target))
+        throw DriverError("the keys '" + keys + "' are aimed at no window of this program");
+    const ButtonCounts before = ButtonsSoFar();
     Xdotool("key --delay 30 " + keys);
-    Pump(200);
+    const int releases = before.keyReleases + KeysIn(keys);
+    if (!WaitForCounts([&](const ButtonCounts& c) { return c.keyReleases >= releases; }, kDeliveryLimitMs,
+                       Serve()))
+        throw DriverError("the keys '" + keys + "' never reached the window");
 }
 
 Screenshot::Screenshot() {

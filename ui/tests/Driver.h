@@ -34,6 +34,14 @@ void Xdotool(const std::string& args, bool serve = true);
 void Pump(int ms);
 // Serves the message loop until `done` holds or `ms` milliseconds have passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
+// Serves the UI thread's message loop (from any thread) until its queue holds nothing more:
+// what was shown is painted and what the last input posted has been handled.
+void PumpUntilIdle();
+// Paints the UI thread's shown windows now and serves its loop until idle: before a picture.
+void PaintAndPumpUntilIdle();
+// Waits until the program that owns `window` has taken its input and waits for more; false
+// when it does not within the delivery limit.
+bool WaitForInputIdleOf(HWND window);
 
 // The screen point at (x, y) twips inside a control's window or inside its container.
 POINT ScreenPoint(const ui::Window& w, int xTwips, int yTwips);
@@ -78,11 +86,15 @@ void DragMouse(POINT from, POINT to);
 void DoubleClickAt(POINT p);
 // Waits out the double-click time, so that the next click on the same spot is a click of its own.
 void WaitDoubleClickTime();
-// Moves the real pointer there and returns the cursor the window under it chose.
+// Moves the real pointer there and returns the cursor the window of this process under it
+// chose once it has taken the move; throws DriverError when the move never arrives.
 HCURSOR CursorAt(POINT p);
-// Types keys by their X names ("Down", "a", "BackSpace") into the window under the pointer.
+// Types keys by their X names ("Down", "a", "BackSpace", "alt+F4"; separated by spaces) into
+// `target`'s window; returns once its thread has taken every key's release, and throws
+// DriverError when they never arrive.
 void Keys(HWND target, const std::string& keys);
-// Gives the X input focus to a top-level window of this program.
+// Gives the X input focus to a top-level window of this program; returns once the window is
+// the foreground window or holds the focus, and throws DriverError when it never is.
 void FocusWindow(HWND topLevel);
 
 // A copy of the whole screen as the X server shows it.

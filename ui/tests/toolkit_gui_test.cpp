@@ -117,7 +117,7 @@ class HitWindow : public ::testing::Test {
         ui::LoadFormResource(form, "HITWINDOW");
         form.Show();
         uitest::FocusWindow(form.Hwnd());
-        Pump(100);
+        uitest::PumpUntilIdle();
         for (const char* name : {"imgBottom", "lblTop", "lblDisabled", "shpOutline", "lblInFrame"}) {
             auto& g = form.Get<ui::GraphicControl>(name);
             g.Click = [this, name] { events.push_back(std::string("Click ") + name); };
@@ -151,7 +151,7 @@ TEST_F(HitWindow, ClicksReachTheTopmostEnabledControl) {
         const ui::Container& holder = *target.Parent();
         ClickAt(ScreenPoint(holder, target, 150, 150));
         EXPECT_TRUE(PumpUntil([&] { return events.size() >= c.want.size(); })) << c.over;
-        Pump(50);
+        uitest::PumpUntilIdle(); // and nothing more comes of the click
         EXPECT_EQ(events, c.want) << c.over;
     }
 }
@@ -171,20 +171,14 @@ TEST_F(HitWindow, DoubleClickRaisesOneMouseDownAndOneClick) {
         const auto& target = form.Get<ui::GraphicControl>(c.over);
         uitest::DoubleClickAt(ScreenPoint(*target.Parent(), target, 150, 150));
         EXPECT_TRUE(PumpUntil([&] { return events.size() >= c.want.size(); })) << c.over;
-        Pump(200);
+        uitest::PumpUntilIdle(); // and nothing more comes of the double-click
         EXPECT_EQ(events, c.want) << c.over;
     }
 }
 
 TEST_F(HitWindow, HandPointerOverItsControlOnly) {
     auto cursorAt = [&](const char* name) {
-        const POINT p = ScreenPoint(form, form.Get<ui::GraphicControl>(name), 150, 150);
-        uitest::RunUnix("xdotool", "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
-        Pump(150);
-        CURSORINFO ci{};
-        ci.cbSize = sizeof ci;
-        GetCursorInfo(&ci);
-        return ci.hCursor;
+        return uitest::CursorAt(ScreenPoint(form, form.Get<ui::GraphicControl>(name), 150, 150));
     };
     EXPECT_EQ(cursorAt("lblTop"), ui::HandCursor());
     EXPECT_NE(cursorAt("shpOutline"), ui::HandCursor());
@@ -203,7 +197,7 @@ TEST_F(HitWindow, HandPointerOverItsControlOnly) {
 }
 
 TEST_F(HitWindow, PaintsItsWindowlessControlsInZOrder) {
-    Pump(200);
+    uitest::PaintAndPumpUntilIdle();
     uitest::Screenshot shot;
     const auto& frame = form.Get<ui::Frame>("fraPage(1)");
     EXPECT_EQ(shot.Pixel(ScreenPoint(form, frame, 60, 1400)), RGB(0xE0, 0xE0, 0xE0));
@@ -215,6 +209,7 @@ TEST_F(HitWindow, TimerTicksFromTheMessageLoopUntilStopped) {
     ui::Timer timer(form, 20);
     int ticks = 0;
     timer.Tick = [&] { ++ticks; };
+    // Five intervals: a stopped timer raises no event that says it had its chance.
     Pump(100);
     EXPECT_EQ(ticks, 0); // stopped when created
     timer.SetEnabled(true);
@@ -222,7 +217,7 @@ TEST_F(HitWindow, TimerTicksFromTheMessageLoopUntilStopped) {
     timer.SetEnabled(false);
     ui::DoEvents();
     const int stopped = ticks;
-    Pump(150);
+    Pump(150); // as above
     EXPECT_EQ(ticks, stopped);
 }
 

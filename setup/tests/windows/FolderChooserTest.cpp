@@ -12,7 +12,7 @@ ui::TreeView& Tree() {
 
 void OpenChooser() {
     Wizard::ClickUntil(frmMain().cmdRuta, [] { return IsWindowVisible(frmFolders().Hwnd()) != FALSE; });
-    uitest::Pump(200);
+    uitest::PumpUntilIdle(); // the tree laid out before its nodes are found on the screen
 }
 
 // Clicks a node and waits for the tree to report its folder, which it returns.

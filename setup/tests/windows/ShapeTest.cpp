@@ -61,7 +61,7 @@ TEST_F(Wizard, DraggingTheBackgroundMovesTheWindowAPressOnAControlOrPageDoesNot)
     for (const Drag& d : drags) {
         const POINT from = At(before, d.x, d.y);
         uitest::RunAsUser([&] { uitest::DragMouse(from, {from.x + 40, from.y + 30}); });
-        uitest::Pump(300);
+        uitest::PumpUntilIdle(); // the release was taken; the move it ends is finished
         const RECT after = WindowRect(main->Hwnd());
         if (d.moves) {
             EXPECT_EQ(after.left - before.left, 40) << d.what;

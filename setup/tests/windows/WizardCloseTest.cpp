@@ -36,7 +36,7 @@ bool QuestionShown() {
 // Waits for the question and answers it; false if none came.
 bool AnswerQuestion(bool yes) {
     if (!uitest::WaitOnUi([] { return IsWindowVisible(frmDialog().Hwnd()) != FALSE; })) return false;
-    uitest::Pump(200);
+    uitest::PumpUntilIdle(); // the question laid out before its buttons are found on the screen
     frmDialogForm& dialog = frmDialog();
     Wizard::ClickUntil(yes ? dialog.cmdAceptar : dialog.cmdSalir,
                        [&] { return !IsWindowVisible(dialog.Hwnd()); });

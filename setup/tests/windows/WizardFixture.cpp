@@ -17,7 +17,7 @@ void Wizard::SetUp() {
     subMain::ShowMainForm();
     main = &frmMain();
     uitest::FocusWindow(main->Hwnd());
-    uitest::Pump(200);
+    uitest::PumpUntilIdle();
 }
 
 void Wizard::Click(const ui::Window& control) {
@@ -54,7 +54,7 @@ void Wizard::ExitAndAnswer(bool yes) {
     ClickUntil(frmMain().cmdSalir, [&] { return IsWindowVisible(dialog.Hwnd()) != FALSE; });
     EXPECT_EQ(GetWindow(dialog.Hwnd(), GW_OWNER), UI(frmMain().Hwnd()));
     EXPECT_FALSE(IsWindowEnabled(UI(frmMain().Hwnd()))) << "the question is modal";
-    uitest::Pump(200);
+    uitest::PumpUntilIdle(); // the question laid out before its buttons are found on the screen
     ClickUntil(yes ? dialog.cmdAceptar : dialog.cmdSalir, [&] { return !IsWindowVisible(dialog.Hwnd()); });
 }
 

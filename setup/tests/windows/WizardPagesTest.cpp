@@ -100,8 +100,7 @@ TEST_F(Wizard, NextAndBackWalkThePagesWithTheirButtons) {
             EXPECT_EQ(UI(main->cmdAnterior.Enabled()), s.backEnabled) << "page " << s.page;
             EXPECT_TRUE(UI(main->cmdSiguiente.Enabled() && main->cmdSalir.Enabled())) << "page " << s.page;
         }
-        Click(main->cmdAnterior); // disabled on page 0
-        uitest::Pump(300);
+        Click(main->cmdAnterior); // disabled on page 0: Click returns once its input is served
         EXPECT_EQ(UI(CurrentSection), 0);
     });
     EXPECT_EQ(main->lblSeccion2.Caption(), TableText(SystemLanguage().code, "section_2"));
@@ -142,8 +141,7 @@ TEST_F(Wizard, FinishOnTheInterruptedPageUnloadsTheThreeWindowsAndEndsTheLoop) {
         ExitAndAnswer(true);
         ASSERT_EQ(UI(CurrentSection), 8);
         for (controls::Boton* disabled : {&main->cmdAnterior, &main->cmdSiguiente}) {
-            Click(*disabled);
-            uitest::Pump(200);
+            Click(*disabled); // returns once its input is served
             EXPECT_EQ(UI(CurrentSection), 8);
         }
         Click(main->cmdSalir);

@@ -23,7 +23,7 @@ void ExpectTexts(std::initializer_list<std::pair<const ui::Label*, const char*>>
 }
 
 void Picture(const std::string& what) {
-    uitest::Pump(300);
+    uitest::PaintAndPumpUntilIdle();
     uitest::SavePng("wizard_" + Code() + "_" + what + ".png");
 }
 

@@ -102,7 +102,7 @@ HWND Installer::WaitForWizard(int ms) {
             return wizard != nullptr || !Running();
         },
         ms);
-    if (wizard) uitest::Pump(500); // let it paint before anyone looks or clicks
+    if (wizard) uitest::WaitForInputIdleOf(wizard); // painted and waiting before anyone looks or clicks
     return wizard;
 }
 
@@ -119,7 +119,7 @@ ShownBox Installer::WaitForMessageBox(int ms) const {
             return bool(box) || !Running();
         },
         ms);
-    if (box) uitest::Pump(300);
+    if (box) uitest::WaitForInputIdleOf(box.hwnd);
     return box;
 }
 
@@ -151,7 +151,7 @@ bool FocusPathBox(HWND wizard) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         ClickChild(ChildNamed(wizard, "txtPath"));
         if (!WaitUntil([&] { return FocusOf(wizard) == edit; }, 5000)) continue;
-        uitest::Pump(500);
+        uitest::WaitForInputIdleOf(wizard); // what the click set off is done: the focus stays
         if (FocusOf(wizard) == edit) return true;
     }
     return false;
@@ -231,7 +231,7 @@ void ExitAndAnswer(const Installer& run, HWND wizard, bool yes) {
     WaitUntil([&] { return (dialog = run.VisibleWindowWith("cmdAceptar", "TreeFolder1")) != nullptr; },
               20000);
     if (!dialog) return;
-    uitest::Pump(300);
+    uitest::WaitForInputIdleOf(dialog);
     ClickChild(ChildNamed(dialog, yes ? "cmdAceptar" : "cmdSalir"));
     WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000);
 }
