@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace uitest {
@@ -43,13 +46,15 @@ HWND uiMessages = nullptr; // a message-only window of the UI thread, made by Ru
 } // namespace
 
 // The shell leaves the program's exit code in a marker file of its own (written under another
-// name, then renamed, so that it is whole once it is seen); the program's output goes nowhere,
-// so that no test runner waits on a pipe that it holds.
-int RunUnix(const std::string& program, const std::string& args, bool serve) {
+// name, then renamed, so that it is whole once it is seen); the program's output goes to a file
+// beside it when `output` asks for it and nowhere otherwise, so that no test runner waits on a
+// pipe that it holds.
+int RunUnix(const std::string& program, const std::string& args, bool serve, std::string* output) {
     static std::atomic<int> serial{0};
     const std::string name = std::to_string(++serial), marker = OwnUnixFolder() + "/" + name;
-    unixshell::Start("/usr/bin/" + program + " " + args + " </dev/null >/dev/null 2>&1; echo $? >" + marker +
-                     ".part && mv " + marker + ".part " + marker);
+    const std::string out = output ? marker + ".out" : "/dev/null";
+    unixshell::Start("/usr/bin/" + program + " " + args + " </dev/null >" + out + " 2>/dev/null; echo $? >" +
+                     marker + ".part && mv " + marker + ".part " + marker);
     const std::string folder = WindowsPathOf(OwnUnixFolder());
     if (!unixshell::WaitForFile(folder, name, kUnixProgramLimitMs,
                                 serve ? ui::DoEvents : std::function<void()>())) {
@@ -65,6 +70,13 @@ int RunUnix(const std::string& program, const std::string& args, bool serve) {
         fclose(f);
     }
     DeleteFileA(winMarker.c_str());
+    if (output) {
+        const std::string winOut = WindowsPathOf(out);
+        std::ifstream text(winOut, std::ios::binary);
+        output->assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
+        text.close();
+        DeleteFileA(winOut.c_str());
+    }
     return code;
 }
 
@@ -168,6 +180,34 @@ std::string At(POINT p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
 }
 
+// The X window that Wine made for the top-level window of `window`, 0 when it has none yet.
+ULONG_PTR XWindowOf(HWND window) {
+    return reinterpret_cast<ULONG_PTR>(GetPropA(GetAncestor(window, GA_ROOT), "__wine_x11_whole_window"));
+}
+
+// Another program's window can be visible to Windows before its X window is mapped (its program
+// sends the request when it next waits for messages): a click sent then would land on whatever
+// the X server still shows there. Waits until the X server answers that the window under `p`
+// is the one Windows shows there.
+void WaitUntilShownByX(POINT p, const std::string& what) {
+    const HWND window = WindowFromPoint(p);
+    const std::string move =
+        "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " getmouselocation --shell";
+    std::string shown;
+    const bool mapped = WaitFor(
+        [&] {
+            const ULONG_PTR expected = XWindowOf(window);
+            if (RunUnix("xdotool", move, OnUiThreadNow(), &shown) != 0 || expected == 0) return false;
+            const size_t at = shown.find("WINDOW=");
+            return at != std::string::npos && std::stoull(shown.substr(at + 7)) == expected;
+        },
+        kDeliveryLimitMs);
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    if (!mapped)
+        throw DriverError("the X server never showed the window under " + At(p) + " before " + what + " (" +
+                          shown + ")");
+}
+
 // Moves the pointer to `p` and runs the xdotool `buttons` there, then waits until this
 // process's window under `p` has taken `releases` button releases, of which `doubles` came
 // as double-clicks. A click that arrives otherwise fails at once, saying what it became.
@@ -175,6 +215,7 @@ void Press(POINT p, const std::string& buttons, int releases, int doubles, const
     WaitOutDoubleClick(p);
     const bool watched = WatchButtonsOf(WindowFromPoint(p));
     const ButtonCounts before = ButtonsSoFar();
+    if (!watched) WaitUntilShownByX(p, what);
     // getmouselocation is a question to the X server: once it is answered, the server has
     // taken every press before it.
     Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + buttons +

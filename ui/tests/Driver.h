@@ -24,9 +24,11 @@ struct DriverError : std::runtime_error {
 };
 
 // Runs /usr/bin/<program> with `args` (a Unix program, started by Wine) and pumps this thread's
-// messages until it ends. Returns its exit code. With `serve` false the messages wait until the
-// program has ended, as they would for a busy program.
-int RunUnix(const std::string& program, const std::string& args, bool serve = true);
+// messages until it ends. Returns its exit code; with `output`, what it wrote to its standard
+// output goes there. With `serve` false the messages wait until the program has ended, as they
+// would for a busy program.
+int RunUnix(const std::string& program, const std::string& args, bool serve = true,
+            std::string* output = nullptr);
 // Runs xdotool with `args` as RunUnix does; throws DriverError when it fails.
 void Xdotool(const std::string& args, bool serve = true);
 
