@@ -180,6 +180,14 @@ std::string At(POINT p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
 }
 
+// A window of another program, not the desktop behind every window.
+bool OfAnotherProgram(HWND window) {
+    DWORD pid = 0;
+    const HWND top = GetAncestor(window, GA_ROOT);
+    return window && window != GetDesktopWindow() && top != GetDesktopWindow() &&
+           GetWindowThreadProcessId(window, &pid) && pid != GetCurrentProcessId();
+}
+
 // The X window that Wine made for the top-level window of `window`, 0 when it has none yet.
 ULONG_PTR XWindowOf(HWND window) {
     return reinterpret_cast<ULONG_PTR>(GetPropA(GetAncestor(window, GA_ROOT), "__wine_x11_whole_window"));
@@ -215,7 +223,7 @@ void Press(POINT p, const std::string& buttons, int releases, int doubles, const
     WaitOutDoubleClick(p);
     const bool watched = WatchButtonsOf(WindowFromPoint(p));
     const ButtonCounts before = ButtonsSoFar();
-    if (!watched) WaitUntilShownByX(p, what);
+    if (!watched && OfAnotherProgram(WindowFromPoint(p))) WaitUntilShownByX(p, what);
     // getmouselocation is a question to the X server: once it is answered, the server has
     // taken every press before it.
     Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + buttons +
