@@ -236,7 +236,8 @@ void Press(POINT p, const std::string& buttons, int releases, int doubles, const
         DWORD pid = 0;
         GetWindowThreadProcessId(WindowFromPoint(p), &pid);
         if (pid == GetCurrentProcessId()) return PumpUntilIdle();
-        // Another program's window: the program's own state tells the test the rest.
+        // Another program's window (its X window was shown before the click): the program's own
+        // state tells the test the rest. Under Wine the idle wait ends at once after the first idle.
         if (!WaitForInputIdleOf(WindowFromPoint(p)))
             throw DriverError("the program under " + At(p) + " never became idle after " + what);
         return;

@@ -151,7 +151,7 @@ bool FocusPathBox(HWND wizard) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         ClickChild(ChildNamed(wizard, "txtPath"));
         if (!WaitUntil([&] { return FocusOf(wizard) == edit; }, 5000)) continue;
-        uitest::WaitForInputIdleOf(wizard); // what the click set off is done: the focus stays
+        uitest::WaitForInputIdleOf(wizard); // returns at once after the program's first idle under Wine
         if (FocusOf(wizard) == edit) return true;
     }
     return false;
