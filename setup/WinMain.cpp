@@ -2,6 +2,7 @@
 // thread's COM apartment and the toolkit, then the start procedure, then the message loop
 // until the last window has been unloaded.
 #include "controls/Register.h"
+#include "modUpdateCabinetFolder.h"
 #include "subMain.h"
 #include "ui/App.h"
 #include "ui/Form.h"
@@ -26,6 +27,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return 1;
     }
     if (frmMainLoaded()) ui::RunMessageLoop();
+    modUpdate::RemoveCabinetFolder(); // of a run closed before its installation step
     CoUninitialize();
     return 0;
 }

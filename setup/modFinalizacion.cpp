@@ -1,6 +1,7 @@
 #include "modFinalizacion.h"
 
 #include "platform/FileSystem.h"
+#include "platform/LinkFreeFolder.h"
 #include "platform/SetupError.h"
 #include "platform/ShellLink.h"
 #include "modDeclarate.h"
@@ -66,7 +67,11 @@ bool AddShortcutIn(const std::string& installFolder, const std::string& Target, 
                    const std::string& LinkName) {
     std::string linkPath = Folder + LinkName + ".lnk";
     try {
-        shelllink::Save(linkPath, Target, FolderOf(Target));
+        // The desktop and Quick Launch folders are the user's to change: a link there, or
+        // at the shortcut's name, is refused rather than written through.
+        const std::string contents = shelllink::Contents(Target, FolderOf(Target));
+        const size_t split = linkPath.find_last_of('\\') + 1;
+        LinkFreeFolder(linkPath.substr(0, split), false).WriteNewFile(linkPath.substr(split), contents);
     } catch (const SetupError&) {
         return false;
     }

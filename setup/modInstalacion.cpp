@@ -7,8 +7,10 @@
 #include "modRegistry.h"
 #include "modResources.h"
 #include "modSystem.h"
+#include "modUpdateCabinetFolder.h"
 #include "modUpdateCabinetRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/LinkFreeFolder.h"
 #include "platform/SetupError.h"
 #include "windows/frmMain.h"
 
@@ -27,8 +29,8 @@ struct Paths {
 
 Paths FormPaths() {
     Paths p;
-    p.cabinets = modSystem::TempDirectory() + "QTV\\";
-    p.extraction = p.cabinets + "extract\\";
+    p.cabinets = modUpdate::CabinetFolder();
+    p.extraction = p.cabinets.empty() ? "" : p.cabinets + "extract\\";
     p.system = modSystem::SystemDirectory();
     p.installation = frmMain().txtPath.Text();
     p.settings = modSystem::AppDataDirectory() + SetupConfig.AppName + "\\";
@@ -73,21 +75,24 @@ void PlaceLibraries(const Paths& p, LibraryCabinet cabinet) {
     }
 }
 
-// Extracts Folder + CabName only when it holds the bytes the update step wrote or verified,
-// and holds it so that they cannot change until the extraction tool is done.
-void ExtractRecordedCabinet(const std::string& folder, const std::string& cab) {
+// Extracts Folder + cab into `destination` only when it holds the bytes the update step
+// wrote or verified, and holds it so that they cannot change until the extraction tool is done.
+void ExtractRecordedCabinet(const std::string& folder, const std::string& cab,
+                            const std::string& destination) {
     UniqueHandle held = modUpdate::OpenRecordedCabinet(folder + cab, cab);
-    if (held) ExtractCabinet(folder, cab);
+    if (held) ExtractCabinetTo(folder, cab, destination);
 }
 
-// In an extraction folder made anew and held for the cabinet, so that nothing but the
-// cabinet's own files is placed and registered.
+// In an extraction folder made anew and held for the cabinet inside the cabinet folder, so
+// that nothing but the cabinet's own files is placed and registered. Without a cabinet
+// folder of this run's own, no cabinet is installed.
 void InstallLibraryCabinet(const Paths& p, const std::string& cab, LibraryCabinet cabinet) {
+    if (p.cabinets.empty()) return;
     {
         UniqueHandle folder = MakeWorkFolder(p.extraction);
         if (!folder) return;
         modSystem::MoveFile(p.cabinets + cab, p.extraction + cab);
-        ExtractRecordedCabinet(p.extraction, cab);
+        ExtractRecordedCabinet(p.extraction, cab, p.extraction);
         modSystem::DeleteFile(p.extraction + cab, true);
         PlaceLibraries(p, cabinet);
     }
@@ -96,9 +101,8 @@ void InstallLibraryCabinet(const Paths& p, const std::string& cab, LibraryCabine
 
 void InstallApplication(const Paths& p) {
     frmMain().lblInstallInfo.SetCaption(GetText("install_extract"));
-    modSystem::MoveFile(p.cabinets + "103.cab", p.installation + "103.cab");
-    ExtractRecordedCabinet(p.installation, "103.cab");
-    modSystem::DeleteFile(p.installation + "103.cab", true);
+    // Straight from the cabinet folder: the installation folder is not the program's alone.
+    if (!p.cabinets.empty()) ExtractRecordedCabinet(p.cabinets, "103.cab", p.installation);
 }
 
 std::string OwnFolder() {
@@ -125,10 +129,25 @@ void InstallServices(const Paths& p) {
                                   p.installation + SetupConfig.Services[i].Value);
 }
 
+std::string SettingsText(const char* section, const std::string& code) {
+    return std::string(section) + "\r\nLanguage=" + code + "\r\n";
+}
+
 void WriteSettingsFile(const std::string& path, const char* section, const std::string& code) {
     if (fso::FileExists(path)) modSystem::DeleteFile(path, true);
     try {
-        fso::WriteFile(path, std::string(section) + "\r\nLanguage=" + code + "\r\n");
+        fso::WriteFile(path, SettingsText(section, code));
+    } catch (const SetupError&) {
+    }
+}
+
+// The user's settings folder lies in the user's profile, where another program of the user
+// may put a link at any level: the folder is made, and the file replaced, without following
+// one. A link, or any other failure, skips the file.
+void WriteUserSettings(const Paths& p, const std::string& code) {
+    try {
+        LinkFreeFolder(p.settings, true)
+            .WriteNewFile("UserSettings.ini", SettingsText("[CurrentSettings]", code), true);
     } catch (const SetupError&) {
     }
 }
@@ -158,7 +177,7 @@ struct ReportsBackOn {
 
 void EndOnPage7() {
     ReportsBackOn reports;
-    modUpdate::ReleaseCabinetFolder(); // its cabinets are used or refused by now
+    modUpdate::RemoveCabinetFolder(); // its cabinets are used or refused by now
     frmMainForm& m = frmMain();
     m.barInstall.Start(false);
     m.DibujarSeccion(modDeclarate::page::kFinished);
@@ -167,9 +186,9 @@ void EndOnPage7() {
 void InstallEverything() {
     frmMainForm& m = frmMain();
     const Paths p = FormPaths();
-    // The extraction folder is made anew for each library cabinet, not here.
-    for (const std::string* folder : {&p.cabinets, &p.installation, &p.settings})
-        modSystem::CreateDirectory(*folder);
+    // The extraction folder is made anew for each library cabinet, the settings folder when
+    // its file is written.
+    modSystem::CreateDirectory(p.installation);
     modResources::SaveResource("EXTRACT", "DLLS", p.system + "extract32.exe");
     InstallLibraryCabinet(p, "101.cab", LibraryCabinet::Devices101);
     InstallLibraryCabinet(p, "102.cab", LibraryCabinet::Runtime102);
@@ -177,7 +196,7 @@ void InstallEverything() {
     CopyOptionalFiles(p);
     InstallServices(p);
     const std::string code = LanguageCodeOfIndex(m.cmbLanguages.SelectedIndex());
-    WriteSettingsFile(p.settings + "UserSettings.ini", "[CurrentSettings]", code);
+    WriteUserSettings(p, code);
     WriteSettingsFile(p.installation + "DefaultSettings.ini", "[Language]", code);
     if (modMigracion::IsPreviousProductInstalled()) modMigracion::MigratePreviousProduct();
     WriteUninstallEntry(p);

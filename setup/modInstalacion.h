@@ -4,10 +4,12 @@
 // optional files beside the setup program copied, services created, the two settings
 // files written, a predecessor migrated and the uninstall entry written; then page 7.
 //
-// Nothing but what the program itself wrote or verified is installed: a cabinet is
-// extracted only while held with the bytes the update step recorded for it
-// (modUpdateCabinetRecord.h), and each library cabinet is extracted into an extraction
-// folder made anew for it (MakeWorkFolder), so a file that lay there is never placed.
+// Nothing but what the program itself wrote or verified is installed: a cabinet is taken
+// only from this run's cabinet folder (modUpdateCabinetFolder.h), where no other program of
+// the user can change anything, and extracted only while held with the bytes the update
+// step recorded for it (modUpdateCabinetRecord.h); each library cabinet is extracted into
+// an extraction folder made anew for it there (MakeWorkFolder), so a file that lay there is
+// never placed. The cabinet folder is removed with all in it when the step ends.
 //
 // The step looks at no routine's result and goes on past every failure, with ShowError's
 // reports suppressed until page 7 is shown. So do its own operations: a data.ini or
@@ -59,6 +61,8 @@ std::string InstallDate(const SYSTEMTIME& day);
 // The tool's exit code is not looked at. A tool that cannot be started is reported by
 // ShellWait; "Extract file :" and the cabinet report a failure of this routine's own.
 void ExtractCabinet(const std::string& Folder, const std::string& CabName);
+// The same into Destination (a full path, with or without a final "\") in place of Folder.
+void ExtractCabinetTo(const std::string& Folder, const std::string& CabName, const std::string& Destination);
 
 // Runs `work` as the step's body: error reports suppressed, the bar running and the
 // waiting hint shown while it runs; then, however it ends, the bar stopped, page 7 shown
@@ -66,20 +70,11 @@ void ExtractCabinet(const std::string& Folder, const std::string& CabName);
 // goes on to the caller after that (the window's handler reports it).
 void RunOnPage6(const std::function<void()>& work);
 
-// The access list of a working folder: full access for the system and the administrators,
-// reading only for the folder's owner (which takes away the owner's implicit right to
-// change the list), nothing for anybody else. Inherited by what is created inside.
-inline constexpr const char* kWorkFolderAccess = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;OW)";
-
 // Makes `folder` anew for this run: whatever stands at that path is removed first (a link
-// as the link only), the folder is created with kWorkFolderAccess and held open (see
-// modUpdate::HoldFolder) as long as the returned handle lives. Empty when it cannot be
-// made anew, for instance when something there cannot be removed: a folder the step did
-// not make is never used.
+// as the link only), the folder is created with privatefolder::kAccess and held open as long
+// as the returned handle lives. Empty when it cannot be made anew, for instance when
+// something there cannot be removed: a folder the step did not make is never used.
 UniqueHandle MakeWorkFolder(const std::string& folder);
-
-// The access list set on `folder`, read back as SDDL text ("D:..."); "" when it cannot be read.
-std::string FolderAccess(const std::string& folder);
 
 // The whole step, from frmMain's page 6 to its switch to page 7.
 void RunInstallation();

@@ -2,6 +2,7 @@
 #include "modMigracion.h"
 
 #include "platform/FileSystem.h"
+#include "platform/LinkFreeFolder.h"
 #include "platform/SetupError.h"
 #include "platform/Win32Handles.h"
 #include "modDeclarate.h"
@@ -23,14 +24,19 @@ void CopyDataFiles(const std::string& oldFolder, const std::string& installFolde
     } while (FindNextFileA(find.get(), &entry));
 }
 
+// A shortcut in a folder of the user's own, which another program of the user may have
+// turned into a link: removed through its own name, never through a link at the folder or
+// at the name, which is refused (and stops the migration as any failure does).
+void RemoveUserShortcut(const std::string& folder, const std::string& name, bool force) {
+    if (fso::FileExists(folder + name)) LinkFreeFolder(folder, false).RemoveFile(name, force);
+}
+
 void RemoveShortcuts(const std::string& predecessor) {
     std::string startMenu = modFinalizacion::CommonProgramsFolder() + predecessor;
     if (fso::FolderExists(startMenu)) fso::DeleteFolder(startMenu, true);
-    std::string desktopLink = modFinalizacion::DesktopFolder() + predecessor + ".lnk";
-    if (fso::FileExists(desktopLink)) fso::DeleteFile(desktopLink, true);
+    RemoveUserShortcut(modFinalizacion::DesktopFolder(), predecessor + ".lnk", true);
     // Not forced: a read-only Quick Launch shortcut stays, and so does the entry.
-    std::string quickLaunchLink = modFinalizacion::QuickLaunchFolder() + predecessor + ".lnk";
-    if (fso::FileExists(quickLaunchLink)) fso::DeleteFile(quickLaunchLink, false);
+    RemoveUserShortcut(modFinalizacion::QuickLaunchFolder(), predecessor + ".lnk", false);
 }
 
 void TakeOver(const std::string& oldFolder, const std::string& installFolder,

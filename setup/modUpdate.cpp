@@ -1,7 +1,7 @@
 #include "modUpdate.h"
 
 #include "modResources.h"
-#include "modSystem.h"
+#include "modUpdateCabinetFolder.h"
 #include "modUpdateCabinetRecord.h"
 #include "platform/CabinetSignature.h"
 #include "platform/FileSystem.h"
@@ -76,10 +76,6 @@ void ReplaceIfTrusted(const std::string& download, const std::string& folder, co
 
 } // namespace
 
-std::string CabinetFolder() {
-    return modSystem::TempDirectory() + "QTV\\";
-}
-
 std::array<std::string, 3> UpdateQueryUrls(const UpdateSettings& settings, const std::string& ProductName) {
     const auto& servers = settings.UpdateServers;
     return {servers[0] + "/serial/check_update.php?p=" + ProductName,
@@ -121,19 +117,22 @@ std::optional<std::string> AskUpdateServers(const std::string& ProductName) {
 }
 
 void WriteCabinetResources() {
-    std::string folder = CabinetFolder();
     ui::DoEvents();
-    try {
-        ForgetCabinets();
-        modSystem::CreateDirectory(folder);
-        HoldCabinetFolder(folder);
-        for (const CabinetEntry& cabinet : Cabinets) {
+    ForgetCabinets();
+    if (MakeCabinetFolder())
+        WriteCabinetsInto(CabinetFolder());
+    else
+        ui::DoEvents();
+}
+
+void WriteCabinetsInto(const std::string& folder) {
+    for (const CabinetEntry& cabinet : Cabinets) {
+        try {
             if (modResources::SaveResource(cabinet.Resource, "ARCHIVOS", folder + cabinet.File))
                 RecordCabinet(cabinet.File,
                               CabinetDigest(modResources::ReadResource("ARCHIVOS", cabinet.Resource)));
-            ui::DoEvents();
+        } catch (const SetupError&) {
         }
-    } catch (const SetupError&) {
         ui::DoEvents();
     }
 }
@@ -148,10 +147,9 @@ std::string DownloadFileName(const std::string& LocalName) {
 
 void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName) {
     const UpdateSettings& settings = BuildUpdateSettings();
-    std::string folder = CabinetFolder();
-    modSystem::CreateDirectory(folder);
-    // Only into the folder that the step holds since it wrote the cabinets there.
+    // Only into the folder that the step made and holds since it wrote the cabinets there.
     if (!CabinetFolderHeld()) return;
+    const std::string folder = CabinetFolder();
     const DownloadFile download(folder + DownloadFileName(LocalName));
     if (!Download(settings.DownloadServers[0], RemoteName, download.path))
         Download(settings.DownloadServers[1], RemoteName, download.path);

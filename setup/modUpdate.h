@@ -6,6 +6,7 @@
 
 #include "UpdateSettings.h"
 #include "modDeclarate.h"
+#include "modUpdateCabinetFolder.h"
 
 #include <array>
 #include <functional>
@@ -32,9 +33,6 @@ inline constexpr std::array<CabinetEntry, 3> Cabinets{{
 
 // Version stamps of cabinets 1 to 3: yyyymmddhhmmss taken as one number.
 using Stamps = std::array<double, 3>;
-
-// TempDirectory followed by "QTV\".
-std::string CabinetFolder();
 
 // The update queries in the order they are asked: update server 1 with
 // "/serial/check_update.php?p=", server 2 with "/check_update.php?p=", server 3 with
@@ -64,13 +62,15 @@ std::optional<std::string> AskUpdateServers(const std::array<std::string, 3>& ur
 // (which throws only when WinINet cannot start or a server's address is no URL).
 std::optional<std::string> AskUpdateServers(const std::string& ProductName);
 
-// Creates the cabinet folder when missing, holds it open (modUpdateCabinetRecord.h) and
-// writes the three built-in cabinets into it as new files, recording the digest of each
-// one written; it yields to the message loop after forming the folder and after each
-// cabinet. The folder and each file that cannot be written are reported by
-// CreateDirectory and SaveResource; the next cabinet is written all the same. Any other
-// failure (the folder cannot be held, or is a link) ends it silently after one yield.
+// Makes this run's cabinet folder anew (MakeCabinetFolder, modUpdateCabinetFolder.h) and
+// writes the three built-in cabinets into it (WriteCabinetsInto); it yields to the message
+// loop first. A folder that cannot be made is reported there, and then no cabinet is
+// written or recorded.
 void WriteCabinetResources();
+// Writes the three built-in cabinets into `folder` (ending in "\") as new files, recording
+// the digest of each one written, and yields to the message loop after each. Each file that
+// cannot be written is reported by SaveResource; the next cabinet is written all the same.
+void WriteCabinetsInto(const std::string& folder);
 
 // A download server's address followed by "/downloads/cabs/" and RemoteName.
 std::string DownloadUrl(const std::string& server, const std::string& RemoteName);
@@ -86,8 +86,7 @@ std::string DownloadFileName(const std::string& LocalName);
 // trusted publisher, verified while nobody can change it, replaces LocalName in the
 // cabinet folder, in one rename, and the digest of the bytes verified is recorded for
 // it; the download file is gone afterwards in every case. Nothing happens unless
-// WriteCabinetResources holds the cabinet folder. Silent: a cabinet folder that
-// cannot be created is reported by CreateDirectory, nothing else is reported.
+// WriteCabinetResources made and holds the cabinet folder. Silent.
 void DownloadCabinet(const std::string& RemoteName, const std::string& LocalName);
 
 // Wizard page 5: writes the cabinets, asks the servers when the update box is ticked,

@@ -15,11 +15,6 @@ std::map<std::string, std::string>& Recorded() {
     return digests;
 }
 
-UniqueHandle& HeldCabinetFolder() {
-    static UniqueHandle folder;
-    return folder;
-}
-
 } // namespace
 
 std::string CabinetDigest(std::string_view bytes) {
@@ -55,32 +50,6 @@ UniqueHandle OpenRecordedCabinet(const std::string& path, const std::string& Fil
     } catch (const SetupError&) {
     }
     return {};
-}
-
-UniqueHandle HoldFolder(const std::string& folder) {
-    UniqueHandle held(CreateFileA(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
-    if (!held) RaiseLastError();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(held.get(), &info)) RaiseLastError();
-    const bool plainFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (!plainFolder) throw SetupError(ERROR_DIRECTORY);
-    return held;
-}
-
-void HoldCabinetFolder(const std::string& folder) {
-    HeldCabinetFolder().reset();
-    HeldCabinetFolder() = HoldFolder(folder);
-}
-
-void ReleaseCabinetFolder() {
-    HeldCabinetFolder().reset();
-}
-
-bool CabinetFolderHeld() {
-    return static_cast<bool>(HeldCabinetFolder());
 }
 
 } // namespace modUpdate

@@ -1,11 +1,8 @@
 // What the program itself put into the cabinet folder this run, so that the installation
 // extracts nothing else: the digest of each cabinet's bytes at the moment the update step
-// wrote it from the resources or verified its download, and the cabinet folder held open
-// from then on so that it cannot be renamed away or swapped for a link.
-//
-// The folder lies in the user's temporary folder, where any program of that user can
-// write; a cabinet is therefore used only through a handle that denies writers and
-// deletion, and only when the bytes read through that handle have the recorded digest.
+// wrote it from the resources or verified its download. A cabinet is used only through a
+// handle that denies writers and deletion, and only when the bytes read through that handle
+// have the recorded digest.
 #pragma once
 
 #include "platform/Win32Handles.h"
@@ -34,17 +31,5 @@ UniqueHandle OpenDenyingWriters(const std::string& path);
 // ones recorded for the cabinet `File`; empty otherwise (nothing recorded, another content,
 // no file). Keep it while the cabinet is used: its bytes cannot change meanwhile.
 UniqueHandle OpenRecordedCabinet(const std::string& path, const std::string& File);
-
-// Holds `folder` (the cabinet folder) open so that it cannot be renamed or removed until
-// ReleaseCabinetFolder, replacing an earlier hold. Throws SetupError when it cannot be
-// opened or is a link or other reparse point rather than a plain folder.
-void HoldCabinetFolder(const std::string& folder);
-void ReleaseCabinetFolder();
-// True while a hold taken by HoldCabinetFolder lives.
-bool CabinetFolderHeld();
-
-// `folder` opened so that it cannot be renamed or removed while the handle lives, not
-// following a link. Throws SetupError when it cannot be opened or is no plain folder.
-UniqueHandle HoldFolder(const std::string& folder);
 
 } // namespace modUpdate

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "Links.h"
 #include "SetupError.h"
 #include "Win32Handles.h"
 
@@ -8,6 +9,11 @@
 namespace fso {
 
 namespace {
+
+using links::ClearReadOnly;
+using links::DeleteByHandle;
+using links::HandleAttributes;
+using links::IsLink;
 
 DWORD Attributes(const std::string& path) {
     return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
@@ -25,59 +31,9 @@ void ClearReadOnly(const std::string& path, DWORD attributes) {
 constexpr DWORD kRemovalAccess =
     DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
 
-std::wstring Wide(const std::string& text) {
-    int size = static_cast<int>(text.size());
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
-// Opens a file or folder without following a link: on Windows the handle holds the
-// link itself. Wine follows its Unix symbolic links all the same.
+// Opens a file or folder for its removal without following a link.
 UniqueHandle OpenEntry(const std::wstring& path) {
-    UniqueHandle entry(CreateFileW(path.c_str(), kRemovalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr));
-    if (!entry) RaiseLastError();
-    return entry;
-}
-
-DWORD HandleAttributes(HANDLE entry) {
-    FILE_ATTRIBUTE_TAG_INFO info{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info)) RaiseLastError();
-    return info.FileAttributes;
-}
-
-std::wstring FinalPath(HANDLE entry) {
-    wchar_t path[MAX_PATH * 4];
-    DWORD n = GetFinalPathNameByHandleW(entry, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= MAX_PATH * 4) RaiseLastError();
-    return std::wstring(path, n);
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-// Whether `entry`, opened from `path` in the held folder `parent` (none for the folder
-// a removal starts at), is a link. Windows marks a link (symbolic link, junction, any
-// reparse point) in the attributes of its handle; Wine marks a Unix link to a folder
-// in the attributes of its name only, and one to a file nowhere: its handle holds a
-// file that lies outside `parent`.
-bool IsLink(const std::wstring& path, HANDLE entry, HANDLE parent) {
-    DWORD named = GetFileAttributesW(path.c_str());
-    if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    if (HandleAttributes(entry) & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    if (!parent) return false;
-    std::wstring held = FinalPath(entry);
-    return !SamePath(held.substr(0, held.rfind(L'\\')), FinalPath(parent));
-}
-
-void DeleteByHandle(HANDLE entry) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
-        RaiseLastError();
+    return links::OpenUnfollowed(path, kRemovalAccess);
 }
 
 // A link goes as a name, whatever it points to. Where the handle holds the link's
@@ -85,13 +41,6 @@ void DeleteByHandle(HANDLE entry) {
 void RemoveLink(HANDLE entry) {
     if (!(HandleAttributes(entry) & FILE_ATTRIBUTE_REPARSE_POINT)) throw SetupError(kErrorStoppedOnLink);
     DeleteByHandle(entry);
-}
-
-void ClearReadOnly(HANDLE entry, DWORD attributes) {
-    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
-    basic.FileAttributes = attributes & ~FILE_ATTRIBUTE_READONLY;
-    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic)) RaiseLastError();
 }
 
 // The names in the held folder, "." and ".." left out.
@@ -163,7 +112,7 @@ void DeleteFolder(const std::string& path, bool force) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw SetupError(ERROR_PATH_NOT_FOUND);
     if (IsDriveOrRoot(path)) throw SetupError(ERROR_ACCESS_DENIED);
-    std::wstring wide = Wide(path);
+    std::wstring wide = links::Wide(path);
     DeleteHeld(wide, OpenEntry(wide).get(), nullptr, force);
 }
 

@@ -6,6 +6,8 @@
 // platform's error.
 #pragma once
 
+#include "Links.h"
+
 #include <windows.h>
 #undef DeleteFile
 #undef MoveFile
@@ -16,8 +18,8 @@
 
 namespace fso {
 
-// The platform's ERROR_STOPPED_ON_SYMLINK, which the mingw headers lack.
-inline constexpr DWORD kErrorStoppedOnLink = 681;
+// A link stood where a file or folder was to be reached, and it was not followed.
+inline constexpr DWORD kErrorStoppedOnLink = links::kErrorStoppedOnLink;
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

@@ -62,12 +62,26 @@ ComApartment::~ComApartment() {
 
 namespace shelllink {
 
-void Save(const std::string& linkPath, const std::string& target, const std::string& workingFolder) {
+std::string Contents(const std::string& target, const std::string& workingFolder) {
     ComApartment com;
     Link link;
     Check(link.shellLink->SetPath(target.c_str()));
     Check(link.shellLink->SetWorkingDirectory(workingFolder.c_str()));
-    Check(link.file->Save(Wide(linkPath).c_str(), TRUE));
+    ComRef<IPersistStream> persist;
+    Check(link.shellLink->QueryInterface(IID_IPersistStream, persist.out()));
+    ComRef<IStream> stream;
+    Check(CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(stream.out())));
+    Check(persist->Save(stream.get(), TRUE));
+    // The memory block may be larger than what was written: the stream's position says.
+    ULARGE_INTEGER size{};
+    Check(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &size));
+    HGLOBAL memory = nullptr;
+    Check(GetHGlobalFromStream(stream.get(), &memory));
+    const void* bytes = GlobalLock(memory);
+    if (!bytes) RaiseLastError();
+    std::string contents(static_cast<const char*>(bytes), static_cast<size_t>(size.QuadPart));
+    GlobalUnlock(memory);
+    return contents;
 }
 
 LinkInfo Read(const std::string& linkPath) {

@@ -1,4 +1,4 @@
-// Shell links (".lnk" files) through the shell's IShellLinkA and IPersistFile, and
+// Shell links (".lnk" files) through the shell's IShellLinkA, IPersistStream and IPersistFile, and
 // the COM apartment they need. Failures throw SetupError with the HRESULT.
 #pragma once
 
@@ -23,10 +23,10 @@ class ComApartment {
 
 namespace shelllink {
 
-// Writes a link at `linkPath` that starts `target` in `workingFolder`, replacing a
-// file of that path. Everything else (arguments, description, icon, hot key,
-// window style) keeps the shell's defaults. The folder must exist.
-void Save(const std::string& linkPath, const std::string& target, const std::string& workingFolder);
+// The bytes of a link file that starts `target` in `workingFolder`, for the caller to
+// write where and how it must. Everything else (arguments, description, icon, hot key,
+// window style) keeps the shell's defaults.
+std::string Contents(const std::string& target, const std::string& workingFolder);
 
 struct LinkInfo {
     std::string target;

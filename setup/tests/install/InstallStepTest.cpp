@@ -7,6 +7,7 @@
 
 #include "modResources.h"
 #include "modSystem.h"
+#include "modUpdateCabinetFolder.h"
 #include "modUpdateCabinetRecord.h"
 #include "modInstalacion.h"
 #include "platform/FileSystem.h"
@@ -138,22 +139,26 @@ std::string UninstallKey() {
 
 class InstallStep : public Wizard {
   protected:
+    ~InstallStep() override { modUpdate::RemoveCabinetFolder(); }
+
     const std::string system = SystemFolder();
-    const std::string cabinets = TempFolderPath() + "QTV\\";
-    const std::string extraction = cabinets + "extract\\";
+    std::string cabinets;   // the cabinet folder PutCabinets made
+    std::string extraction; // in it
     // Named after the description's AppName, which SetUp loads.
     static std::string SettingsFolder() { return AppDataFolder() + SetupConfig.AppName + "\\"; }
 
-    // Cabinets as the update step leaves them: written, their digests recorded, the folder held.
+    // Cabinets as the update step leaves them: in a cabinet folder of the run's own, written,
+    // their digests recorded.
     void PutCabinets(std::initializer_list<const char*> numbers) {
-        MakeFolder(cabinets);
+        ASSERT_TRUE(modUpdate::MakeCabinetFolder());
+        cabinets = modUpdate::CabinetFolder();
+        extraction = cabinets + "extract\\";
         modUpdate::ForgetCabinets();
         for (const char* number : numbers) {
             const std::string bytes = Fixture("TESTCABS", (std::string("CAB") + number).c_str());
             WriteBytes(cabinets + number + ".cab", bytes);
             modUpdate::RecordCabinet(std::string(number) + ".cab", modUpdate::CabinetDigest(bytes));
         }
-        modUpdate::HoldCabinetFolder(cabinets);
     }
 
     // Shows page 6 in the language `index` with `folder` in the path box, as the update step
@@ -175,11 +180,9 @@ class InstallStep : public Wizard {
         return run;
     }
 
-    // Page 6 while the step ran, page 7 after it; the cabinet folder emptied.
+    // Page 6 while the step ran, page 7 after it; the cabinet folder gone with all in it.
     // The last sample is taken while the application is extracted, when it is.
-    void ExpectStepFrame(const StepRun& run, const std::string& code,
-                         const std::vector<std::string>& leftInCabinets = {},
-                         bool applicationExtracted = true) {
+    void ExpectStepFrame(const StepRun& run, const std::string& code, bool applicationExtracted = true) {
         EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
         ASSERT_FALSE(run.samples.empty()) << "the step serves the window while the tools run";
         for (const Sample& s : run.samples) {
@@ -201,9 +204,8 @@ class InstallStep : public Wizard {
         EXPECT_EQ(CurrentSection, 7);
         EXPECT_EQ(VisiblePages(), std::vector<int16_t>{7});
         EXPECT_EQ(main->lblInstallInfo.Caption(), TableText(code, "install_extract"));
-        EXPECT_EQ(Entries(cabinets), leftInCabinets);
-        EXPECT_TRUE(Exists(cabinets));
-        EXPECT_FALSE(Exists(extraction));
+        EXPECT_FALSE(Exists(cabinets));
+        EXPECT_FALSE(modUpdate::CabinetFolderHeld());
         EXPECT_TRUE(ReadBytes(system + "extract32.exe") == Fixture("DLLS", "EXTRACT")) << "the tool stays";
     }
 
@@ -300,7 +302,7 @@ TEST_F(InstallStep, FullPayloadEveryRule) {
     const StepRun run = RunStep("5", install);
 
     const std::string code = "ES-MX";
-    ExpectStepFrame(run, code, {"Planted.dll"});
+    ExpectStepFrame(run, code);
     ExpectCabinet101Placed(run, code);
     EXPECT_EQ(modSystem::GetDllVersion(system + "Early.dll"), "6");
     EXPECT_EQ(Marks("Early.dll"), "");
@@ -357,7 +359,7 @@ TEST_F(InstallStep, CabinetsNotWrittenOrChangedSinceAreNotInstalled) {
 
     const StepRun run = RunStep("0", install);
 
-    ExpectStepFrame(run, "EN", {}, false);
+    ExpectStepFrame(run, "EN", false);
     ExpectCabinet101Placed(run, "EN");
     for (const char* file : {"Lib.dll", "Grid.ocx", "z.tlb", "notes.txt"}) {
         EXPECT_FALSE(Exists(system + file)) << file;
@@ -366,6 +368,38 @@ TEST_F(InstallStep, CabinetsNotWrittenOrChangedSinceAreNotInstalled) {
     EXPECT_EQ(Marks("Grid.ocx"), "");
     EXPECT_FALSE(Exists(install + "HorvaneLite.exe"));
     EXPECT_FALSE(Exists(install + "103.cab"));
+}
+
+// Cabinets that lie in the user's temporary folder, where the update step once wrote them,
+// are never installed from there, not even with the digests of what the step would write:
+// without a cabinet folder of the run's own no cabinet is installed, and the rest of the step
+// goes on.
+TEST_F(InstallStep, WithoutACabinetFolderNoCabinetIsTakenFromTheTemporaryFolder) {
+    const std::string install = "C:\\Apps\\Elsewhere\\";
+    const std::string userCabinets = TempFolderPath() + "QTV\\";
+    MakeFolder(userCabinets + "extract\\");
+    modUpdate::ForgetCabinets();
+    for (const char* number : {"101", "102", "103"}) {
+        const std::string bytes = Fixture("TESTCABS", (std::string("CAB") + number).c_str());
+        WriteBytes(userCabinets + number + ".cab", bytes);
+        modUpdate::RecordCabinet(std::string(number) + ".cab", modUpdate::CabinetDigest(bytes));
+    }
+    WriteBytes(userCabinets + "extract\\Planted.dll", Fixture("TESTLIBS", "MARK2"));
+
+    const StepRun run = RunStep("0", install);
+
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(CurrentSection, 7);
+    EXPECT_FALSE(SuppressErrors);
+    for (const char* file : {"Foo.OCX", "bar.dll", "Lib.dll", "Grid.ocx", "Planted.dll", "readme.txt"})
+        EXPECT_FALSE(Exists(system + file)) << file;
+    EXPECT_FALSE(Exists(install + "HorvaneLite.exe"));
+    std::vector<std::string> left = Entries(userCabinets);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"101.cab", "102.cab", "103.cab", "extract"}))
+        << "left as they were";
+    EXPECT_EQ(ReadBytes(SettingsFolder() + "UserSettings.ini"), "[CurrentSettings]\r\nLanguage=en\r\n");
+    EXPECT_EQ(ReadBytes(install + "DefaultSettings.ini"), "[Language]\r\nLanguage=en\r\n");
 }
 
 // Whatever ends the step's work, the wizard is left on page 7 with reports back on, and

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "modDeclarate.h"
 #include "modInstalacion.h"
+#include "platform/PrivateFolder.h"
 
 #include <sddl.h>
 
@@ -61,15 +62,15 @@ bool UnderWine() {
 }
 
 TEST_F(WorkFolderTest, SetsAnAccessListThatLetsOnlyAdministratorsAndTheSystemWrite) {
-    EXPECT_EQ(AsThePlatformReadsIt(modInstalacion::kWorkFolderAccess), modInstalacion::kWorkFolderAccess);
+    EXPECT_EQ(AsThePlatformReadsIt(privatefolder::kAccess), privatefolder::kAccess);
     UniqueHandle held = modInstalacion::MakeWorkFolder(folder);
     ASSERT_TRUE(held);
-    const std::string readBack = modInstalacion::FolderAccess(folder);
+    const std::string readBack = privatefolder::Access(folder);
     std::printf("access list read back from the folder: %s\n", readBack.c_str());
     RecordProperty("readBack", readBack);
     // Wine (8) takes the list and keeps none: it reports one made from the Unix permissions.
     if (!UnderWine()) {
-        EXPECT_EQ(readBack, modInstalacion::kWorkFolderAccess);
+        EXPECT_EQ(readBack, privatefolder::kAccess);
     }
 }
 

@@ -13,14 +13,19 @@ const std::vector<std::string> kThreeCabinets{"101.cab", "102.cab", "103.cab"};
 
 class DownloadCabinetTest : public UpdateTest {
   protected:
-    DownloadCabinetTest() { modUpdate::WriteCabinetResources(); }
+    DownloadCabinetTest() { WriteCabinets(); }
+    // The cabinets written anew, into a cabinet folder made anew.
+    void WriteCabinets() {
+        modUpdate::WriteCabinetResources();
+        folder = modUpdate::CabinetFolder();
+    }
 
     void PointAt(std::string serverOne, std::string serverTwo) {
         settings.DownloadServers = {std::move(serverOne), std::move(serverTwo)};
     }
     std::string Cabinet(const std::string& file) { return ReadBytes(folder + file); }
 
-    const std::string folder = modUpdate::CabinetFolder();
+    std::string folder;
 };
 
 TEST_F(DownloadCabinetTest, AVerifiedDownloadReplacesTheBuiltInCabinet) {
@@ -73,7 +78,7 @@ TEST_F(DownloadCabinetTest, TakesNothingFromTheCacheOrFromAnEarlierRun) {
     TestServer server({{kPath1, Answer::Body(TestCabinet("newer-publisher.cab"))}});
     PointAt(server.Address("/download1"), server.RefusingAddress("/download2"));
     modUpdate::DownloadCabinet("librerias.cab", "102.cab");
-    modUpdate::WriteCabinetResources();
+    WriteCabinets();
     // A verified file left where downloads go must not stand in for a failed one.
     WriteBytes(folder + modUpdate::DownloadFileName("102.cab"), TestCabinet("newer-publisher.cab"));
     settings.DownloadServers[0] = server.RefusingAddress("/download1");
@@ -108,7 +113,7 @@ TEST_F(DownloadCabinetTest, ADownloadLargerThanTheBoundIsBrokenOffAndLeavesNothi
     const std::string cabinet = TestCabinet("newer-publisher.cab");
     const std::pair<unsigned long long, bool> cases[] = {{cabinet.size(), true}, {cabinet.size() - 1, false}};
     for (const auto& [bound, kept] : cases) {
-        modUpdate::WriteCabinetResources();
+        WriteCabinets();
         TestServer server({{kPath1, Answer::Body(cabinet)}, {kPath2, Answer::Body(cabinet)}});
         PointAt(server.Address("/download1"), server.Address("/download2"));
         settings.DownloadMaxBytes = bound;

@@ -3,6 +3,7 @@
 #include "../TestSupport.h"
 #include "UpdateTestSupport.h"
 #include "modDeclarate.h"
+#include "modUpdateCabinetFolder.h"
 #include "windows/frmMain.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,8 @@ std::ostream& operator<<(std::ostream& out, const PageState& s) {
 }
 
 std::string CabinetFolderPath() {
-    char temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathA(sizeof temp, temp);
-    return std::string(temp, n) + "QTV";
+    const std::string folder = modUpdate::CabinetFolder();
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
 PageObserver::PageObserver() {

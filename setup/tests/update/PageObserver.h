@@ -59,5 +59,5 @@ class PageObserver {
     HHOOK hook_ = nullptr;
 };
 
-// The cabinet folder as the update step forms it: the temporary folder followed by "QTV".
+// The cabinet folder that the update step made, without a final "\"; "" when none is held.
 std::string CabinetFolderPath();

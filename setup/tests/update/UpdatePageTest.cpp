@@ -207,24 +207,6 @@ TEST_F(UpdatePage, ACabinetChangedBeforeTheInstallationIsNotInstalled) {
     EXPECT_FALSE(fso::FileExists(installation + "HorvaneLite.exe"));
 }
 
-// The step's own failure while writing the cabinets ends the writing silently, and the
-// servers are asked all the same.
-TEST_F(UpdatePage, ACabinetFolderThatCannotBeHeldStillLetsTheServersBeAsked) {
-    TestServer server({{Query(1), Answer::Body(Installed(1) + Installed(2) + Installed(3))}});
-    PointAt(server);
-    const std::string folder = CabinetFolderPath();
-    CreateDirectoryA(folder.c_str(), nullptr);
-    UniqueHandle other(CreateFileA(folder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    ASSERT_TRUE(other);
-    BoxRecorder boxes;
-    RunWizard();
-    other.reset();
-    EXPECT_TRUE(boxes.boxes().empty());
-    Expect({LeftOn("update_nodownload"), std::nullopt, {}, {Get(Query(1))}}, server);
-    EXPECT_EQ(FileNames(folder), std::vector<std::string>{});
-}
-
 // Cases go by their names in CTest (gtest_discover_tests takes the printed parameter).
 template <class Case> void PrintCase(const Case& c, std::ostream* out) {
     *out << c.name;

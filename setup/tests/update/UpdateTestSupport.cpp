@@ -1,7 +1,7 @@
 #include "UpdateTestSupport.h"
 
 #include "TestServer.h"
-#include "modUpdateCabinetRecord.h"
+#include "modUpdateCabinetFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Win32Handles.h"
 
@@ -44,7 +44,7 @@ UpdateTest::UpdateTest() : savedTmp_(Environment("TMP")), savedTemp_(Environment
 }
 
 UpdateTest::~UpdateTest() {
-    modUpdate::ReleaseCabinetFolder(); // so that the temporary folder can go
+    modUpdate::RemoveCabinetFolder(); // each test makes its own
     SetEnvironmentVariableA("TMP", savedTmp_.c_str());
     SetEnvironmentVariableA("TEMP", savedTemp_.c_str());
     settings = saved_;

@@ -21,8 +21,25 @@ std::string StartMenuFolder() {
 std::string QuickLaunchFolder() {
     return SpecialFolder(CSIDL_APPDATA) + "Microsoft\\Internet Explorer\\Quick Launch\\";
 }
-std::string CabinetFolder() {
+std::string UserCabinetFolder() {
     return TempFolder() + "QTV\\";
+}
+
+std::string WindowsTempFolder() {
+    char windows[MAX_PATH];
+    return std::string(windows, GetSystemWindowsDirectoryA(windows, MAX_PATH)) + "\\Temp\\";
+}
+
+std::vector<std::string> CabinetFoldersLeft() {
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((WindowsTempFolder() + "QTV*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return left;
+    do {
+        left.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return left;
 }
 
 void CreateFolders(const std::string& path) {
@@ -104,8 +121,7 @@ void ExpectInstalledIn(const std::string& folder, const std::string& code, const
     EXPECT_EQ(ReadBytes(folder + "DefaultSettings.ini"), "[Language]\r\nLanguage=" + code + "\r\n");
     EXPECT_EQ(ReadBytes(SpecialFolder(CSIDL_APPDATA) + "Horvane Lite EU\\UserSettings.ini"),
               "[CurrentSettings]\r\nLanguage=" + code + "\r\n");
-    EXPECT_TRUE(FolderExists(CabinetFolder()));
-    EXPECT_EQ(EntriesIn(CabinetFolder()), 0u) << "the cabinet folder is left empty";
+    EXPECT_EQ(CabinetFoldersLeft(), std::vector<std::string>{}) << "the cabinet folder goes with all in it";
 
     const std::string withoutSlash = folder.substr(0, folder.size() - 1);
     const std::pair<const char*, std::string> values[] = {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -15,7 +16,12 @@ extern const std::string kUninstallKey; // the entry under HKEY_LOCAL_MACHINE, 3
 std::string DefaultFolder(); // Program Files, the application's name, "\"
 std::string StartMenuFolder();
 std::string QuickLaunchFolder();
-std::string CabinetFolder();
+// Where the program once kept its cabinets: the user's temporary folder followed by "QTV\".
+std::string UserCabinetFolder();
+// The Windows folder's Temp, where the program makes its cabinet folder for a run.
+std::string WindowsTempFolder();
+// The names of the cabinet folders ("QTV..." in WindowsTempFolder) that are there now.
+std::vector<std::string> CabinetFoldersLeft();
 void CreateFolders(const std::string& path); // every missing level of a path ending in "\"
 size_t EntriesIn(const std::string& folder);
 
@@ -38,7 +44,7 @@ class InstallRun : public ::testing::Test {
 // them registered, the terminal library loadable with its twelve exports.
 void ExpectLibrariesPlaced();
 // The application with its stored sub-folders in `folder`, the settings files in language
-// `code`, the uninstall entry with the list index `index`, and no cabinet left behind.
+// `code`, the uninstall entry with the list index `index`, and no cabinet folder left behind.
 void ExpectInstalledIn(const std::string& folder, const std::string& code, const std::string& index);
 
 } // namespace e2e

@@ -66,18 +66,6 @@ bool MakeSymbolicLink(const std::string& link, const std::string& target) {
     return CreateSymbolicLinkA(link.c_str(), target.c_str(), flags) && Exists(link);
 }
 
-using UnixName = char*(__cdecl*)(const wchar_t*);
-
-// Wine's own export that gives a path's Unix name; absent on Windows.
-std::string UnixPath(const std::string& path) {
-    auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixName ? unixName(Wide(path).c_str()) : nullptr;
-    std::string unixPath = name ? name : "";
-    if (name) HeapFree(GetProcessHeap(), 0, name);
-    return unixPath;
-}
-
 // Runs a Unix program under Wine, which starts one that CreateProcess names; its
 // handle does not tell when the program ends, so the caller awaits its effect.
 bool StartUnixProgram(std::string command) {
@@ -108,6 +96,18 @@ bool MakeUnixLink(const std::string& link, const std::string& target) {
 }
 
 } // namespace
+
+// Wine's own export that gives a path's Unix name; absent on Windows.
+using UnixName = char*(__cdecl*)(const wchar_t*);
+
+std::string UnixPath(const std::string& path) {
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(Wide(path).c_str()) : nullptr;
+    std::string unixPath = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
 
 const char* Describe(LinkKind kind) {
     switch (kind) {

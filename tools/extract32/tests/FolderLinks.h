@@ -18,5 +18,8 @@ bool MakeLink(LinkKind kind, const std::string& link, const std::string& target)
 // Removes a link that MakeLink made, never what it points to.
 bool RemoveMadeLink(LinkKind kind, const std::string& link);
 
+// The Unix path of the Windows path `path` under Wine; "" on Windows.
+std::string UnixPath(const std::string& path);
+
 // The kinds of link that MakeLink makes on this machine, found out once by trying.
 const std::vector<LinkKind>& LinkKindsMadeHere();

@@ -1,0 +1,46 @@
+// Files and folders reached through handles that do not follow links, and telling a link
+// from what it points to, on Windows and under Wine.
+//
+// Windows marks a link (symbolic link, junction, any reparse point) in the attributes of a
+// handle opened with FILE_FLAG_OPEN_REPARSE_POINT, and that handle holds the link itself.
+// Wine 8 marks a Unix link to a folder in the attributes of its name only (0x410, reparse
+// tag 0), and one to a file nowhere; its handle holds the link's target. What gives such a
+// link away there is where its handle lies: not in the folder it was opened from.
+#pragma once
+
+#include "Win32Handles.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace links {
+
+// The platform's ERROR_STOPPED_ON_SYMLINK, which the mingw headers lack: a link stood where
+// a file or folder was to be reached, and it was not followed.
+inline constexpr DWORD kErrorStoppedOnLink = 681;
+
+// `path` opened with `access` without following a link, with every share but deletion, so
+// that nobody can rename or remove it while the handle lives. Throws SetupError.
+UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access);
+// The same; empty, with the platform's error, when it cannot be opened.
+UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access);
+
+// The attributes of the file or folder behind `entry`. Throws SetupError.
+DWORD HandleAttributes(HANDLE entry);
+
+// Whether `entry`, opened from `path` with OpenUnfollowed, is a link. `parent` is the held
+// folder that `path` names it in; none for an entry reached otherwise, whose handle is then
+// taken at its word.
+bool IsLink(const std::wstring& path, HANDLE entry, HANDLE parent);
+
+// Marks the file or folder behind `entry` for removal, which happens when the last handle to
+// it is closed: the entry opened, never a name resolved afresh. Throws SetupError.
+void DeleteByHandle(HANDLE entry);
+// Clears the read-only attribute among `attributes` of the entry behind `entry`.
+void ClearReadOnly(HANDLE entry, DWORD attributes);
+
+// `text` in the system's ANSI code page, widened.
+std::wstring Wide(const std::string& text);
+
+} // namespace links
