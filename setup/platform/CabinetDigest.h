@@ -27,7 +27,8 @@
 //   60            8 x cFolders  CFFOLDER entries                yes
 //   coffFiles     to cbCabinet: CFFILE entries, CFDATA blocks   yes
 //   cbCabinet     signature size: the PKCS #7 signature         no
-//                 (DER, padded to a multiple of 8 bytes); the file ends here
+//                 (one DER element, then at most 7 zero bytes of padding);
+//                 the file ends here
 //
 // Only single cabinets (no previous or next cabinet) without per-folder or per-data-
 // block reserve are taken: the payload cabinets are such, and every other layout is

@@ -136,11 +136,24 @@ struct CertificateTraits {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
-// The PKCS #7 signed message of the signature block, without the block's padding.
-UniqueResource<CryptMsgTraits> DecodeSignature(std::string_view block) {
+// Signing pads the block after its DER element to a multiple of 8 bytes. The block is
+// neither digested nor signed, so nothing but that padding may follow the element.
+constexpr size_t kMaxPadding = 7;
+
+// The signature block's one DER element, without its padding.
+std::string_view SignatureElement(std::string_view block) {
     auto lengths = DerLengths(block);
     if (!lengths) throw SetupError(ERROR_INVALID_DATA, "the signature is not one DER element");
-    std::string_view element = block.substr(0, lengths->first + lengths->second);
+    size_t size = lengths->first + lengths->second;
+    std::string_view padding = block.substr(size);
+    if (padding.size() > kMaxPadding || padding.find_first_not_of('\0') != std::string_view::npos)
+        throw SetupError(ERROR_INVALID_DATA, "the signature is followed by more than its padding");
+    return block.substr(0, size);
+}
+
+// The PKCS #7 signed message of the signature block.
+UniqueResource<CryptMsgTraits> DecodeSignature(std::string_view block) {
+    std::string_view element = SignatureElement(block);
     UniqueResource<CryptMsgTraits> message(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
     if (!message) RaiseLastError();
     if (!CryptMsgUpdate(message.get(), reinterpret_cast<const BYTE*>(element.data()),

@@ -25,7 +25,8 @@ bool IsTrustedCabinet(const std::string& path, const std::string& trustedPublish
 
 // The checks made here on a signed cabinet's own bytes, without the platform's
 // verification. True only when all of these hold:
-// 1. the cabinet is laid out as CabinetDigest.h requires;
+// 1. the cabinet is laid out as CabinetDigest.h requires, and its signature block is
+//    one DER element followed by at most 7 zero bytes of padding;
 // 2. the SHA-256 thumbprint of the first signer's certificate, taken from the
 //    certificates the signature carries, equals `trustedPublisher` (64 hexadecimal
 //    digits, compared without regard to case; "" matches nothing);

@@ -1,6 +1,7 @@
 #include "TargetFiles.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,27 +102,47 @@ bool OpenLevels(const std::wstring& destination, const std::wstring& relative, s
     return true;
 }
 
-// An existing target, checked and replaced through the handle that was checked.
-HANDLE ReplaceTarget(const std::wstring& path, HANDLE existing, HANDLE folder, bool overwrite) {
-    if (IsLink(path, existing, folder)) return Fail(kErrorLinkRefused);
-    DWORD attributes = HandleAttributes(existing);
+// A new file at `path`. CREATE_NEW fails on whatever appears there meanwhile, a link
+// included.
+HANDLE CreateNewTarget(const std::wstring& path) {
+    return CreateFileW(path.c_str(), kWriteAccess, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+}
+
+bool SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Marks the name that `file` was opened by for deletion, when the handle is closed. A
+// read-only file cannot be deleted, so it loses that attribute for the moment; the
+// file's other names, if it has any, keep the file, and it gets its attributes back.
+bool RemoveName(HANDLE file, DWORD attributes) {
+    constexpr DWORD kSettable = kStoredAttributes | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly) SetAttributes(file, attributes & kSettable & ~FILE_ATTRIBUTE_READONLY);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    bool marked = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    DWORD error = GetLastError();
+    if (readOnly) SetAttributes(file, attributes & kSettable);
+    SetLastError(error);
+    return marked;
+}
+
+// An existing target, checked, then replaced by a new file: its name is removed
+// through the handle that was checked, never written through, so that a file with
+// another name (a hard link) outside the destination keeps its content.
+HANDLE ReplaceTarget(const std::wstring& path, Held existing, HANDLE folder, bool overwrite) {
+    if (IsLink(path, existing.get(), folder)) return Fail(kErrorLinkRefused);
+    DWORD attributes = HandleAttributes(existing.get());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
     if (!overwrite) return Fail(ERROR_FILE_EXISTS);
-    // A read-only file cannot be opened for writing: it loses its attributes first.
-    if (attributes & (kStoredAttributes & ~FILE_ATTRIBUTE_ARCHIVE)) {
-        FILE_BASIC_INFO basic{}; // times of 0 stay as they are
-        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(existing, FileBasicInfo, &basic, sizeof basic);
-    }
-    HANDLE file =
-        ReOpenFile(existing, kWriteAccess, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
-    if (file == INVALID_HANDLE_VALUE) return file;
-    if (!SetEndOfFile(file)) {
-        DWORD error = GetLastError();
-        CloseHandle(file);
-        return Fail(error);
-    }
-    return file;
+    if (!RemoveName(existing.get(), attributes)) return INVALID_HANDLE_VALUE;
+    existing.reset();
+    return CreateNewTarget(path);
 }
 
 } // namespace
@@ -141,13 +162,13 @@ HANDLE CreateTarget(const std::wstring& destination, const std::wstring& relativ
     levels.push_back(OpenHeld(folder, FILE_LIST_DIRECTORY, 0));
     if (!levels.back() || !OpenLevels(folder, relative, levels)) return INVALID_HANDLE_VALUE;
     std::wstring path = (folder.back() == L'\\' ? folder : folder + L'\\') + relative;
-    Held existing = OpenHeld(path, FILE_WRITE_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (existing) return ReplaceTarget(path, existing.get(), levels.back().get(), overwrite);
+    // DELETE only with /Y: without it, an existing file is reported as existing even
+    // where it could not be deleted.
+    Held existing =
+        OpenHeld(path, FILE_WRITE_ATTRIBUTES | (overwrite ? DELETE : 0), FILE_FLAG_OPEN_REPARSE_POINT);
+    if (existing) return ReplaceTarget(path, std::move(existing), levels.back().get(), overwrite);
     if (GetLastError() != ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE; // there, but not to be opened
-    // Nothing there: CREATE_NEW fails on whatever appears meanwhile, a link included.
-    return CreateFileW(path.c_str(), kWriteAccess, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
+    return CreateNewTarget(path);
 }
 
 bool FinishTarget(HANDLE file, USHORT dosDate, USHORT dosTime, USHORT attributes) {
@@ -156,10 +177,7 @@ bool FinishTarget(HANDLE file, USHORT dosDate, USHORT dosTime, USHORT attributes
     FILETIME utc;
     if (DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
         SetFileTime(file, nullptr, nullptr, &utc);
-    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
-    DWORD stored = attributes & kStoredAttributes;
-    basic.FileAttributes = stored ? stored : FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    SetAttributes(file, attributes & kStoredAttributes);
     return CloseHandle(file);
 }
 

@@ -23,9 +23,10 @@ bool CreateFolderTree(const std::wstring& path);
 // Opens `destination`\`relative` for writing, empty, creating the missing folders of
 // `relative` first. An existing file is replaced only with `overwrite`, then also
 // when it is read-only, hidden or system (the cabinet's copy is what the caller asked
-// for); without it the call fails with ERROR_FILE_EXISTS. A level or target that is a
-// link fails with kErrorLinkRefused. INVALID_HANDLE_VALUE with the error set on
-// failure.
+// for); without it the call fails with ERROR_FILE_EXISTS. Replacing removes the
+// existing name and creates a new file, so that the file's other names (hard links),
+// if it has any, keep its content and attributes. A level or target that is a link
+// fails with kErrorLinkRefused. INVALID_HANDLE_VALUE with the error set on failure.
 HANDLE CreateTarget(const std::wstring& destination, const std::wstring& relative, bool overwrite);
 
 // Gives a written file the date, time and attributes (read-only, hidden, system,

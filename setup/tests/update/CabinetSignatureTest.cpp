@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -21,12 +23,26 @@ void PutLe32(std::string& bytes, size_t at, uint32_t value) {
         bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-// The signer's signature over its signed attributes, as the cabinet's PKCS #7 block
-// carries it. The block is padded to a multiple of 8 bytes after its DER element
-// (30 82 and a two-byte length here).
-std::string SignerSignature(const std::string& cabinetBytes) {
+// The DER element of a signed cabinet's PKCS #7 block (30 82 and a two-byte length
+// here), without the padding to a multiple of 8 bytes that follows it.
+std::string SignatureElement(const std::string& cabinetBytes) {
     std::string block = cabinetBytes.substr(Le32(cabinetBytes, 44), Le32(cabinetBytes, 48));
     block.resize(4 + (static_cast<uint8_t>(block[2]) << 8 | static_cast<uint8_t>(block[3])));
+    return block;
+}
+
+// A signed cabinet whose signature block is its DER element followed by `padding`.
+std::string WithSignaturePadding(const std::string& signedCabinet, const std::string& padding) {
+    std::string element = SignatureElement(signedCabinet);
+    std::string bytes = signedCabinet.substr(0, Le32(signedCabinet, kCbCabinet)) + element + padding;
+    PutLe32(bytes, 48, static_cast<uint32_t>(element.size() + padding.size()));
+    return bytes;
+}
+
+// The signer's signature over its signed attributes, as the cabinet's PKCS #7 block
+// carries it.
+std::string SignerSignature(const std::string& cabinetBytes) {
+    std::string block = SignatureElement(cabinetBytes);
     HCRYPTMSG message =
         CryptMsgOpenToDecode(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, 0, 0, nullptr, nullptr);
     std::string info(16384, '\0');
@@ -211,6 +227,29 @@ TEST_F(CabinetSignatureTest, RefusesASignatureWhoseBytesWereChanged) {
             << "signature byte " << offset;
         EXPECT_FALSE(Trusted(damaged)) << "signature byte " << offset;
     }
+}
+
+// The signature block is neither digested nor signed: after its DER element it may
+// carry only the padding that signing adds, fewer than 8 zero bytes.
+TEST_F(CabinetSignatureTest, TakesNothingButPaddingAfterTheSignature) {
+    const std::string element = SignatureElement(signed_);
+    std::vector<std::tuple<std::string, std::string, bool>> cases;
+    for (size_t zeros = 0; zeros < 8; ++zeros)
+        cases.emplace_back(std::to_string(zeros) + " zero bytes", std::string(zeros, '\0'), true);
+    cases.insert(cases.end(), {
+                                  {"8 zero bytes", std::string(8, '\0'), false},
+                                  {"zero bytes up to the size limit",
+                                   std::string(cabinet::kMaxSignatureSize - element.size(), '\0'), false},
+                                  {"one non-zero byte", "\x01", false},
+                                  {"a non-zero byte after zeros", std::string(6, '\0') + "\x80", false},
+                                  {"a non-zero byte before zeros", "\xFF" + std::string(3, '\0'), false},
+                                  {"the signature again", element, false},
+                              });
+    for (const auto& [what, padding, accepted] : cases)
+        EXPECT_EQ(
+            cabinet::IsSignedByPublisher(WithSignaturePadding(signed_, padding), QV_TEST_PUBLISHER_SHA256),
+            accepted)
+            << what;
 }
 
 TEST_F(CabinetSignatureTest, TheDigestLeavesOutOnlyTheFieldsThatSigningChanges) {

@@ -1,6 +1,7 @@
 // extract32.exe run as the installer runs it, its error stream redirected.
 #include "CraftedCabinet.h"
 #include "FolderLinks.h"
+#include "HardLinks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,34 @@ TEST_F(Extract32Test, YReplacesExistingFilesReadOnlyAndHiddenOnesToo) {
     EXPECT_EQ(result.exitCode, 0u) << result.errors;
     EXPECT_EQ(ReadTree(scratch.path()), PackedTree("nested"));
     EXPECT_FALSE(GetFileAttributesA((scratch / "top.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// A file in the destination that is another name of a file outside it: /Y replaces
+// the name with a new file, and the file outside keeps its content and its read-only
+// attribute.
+TEST_F(Extract32Test, YReplacesAHardLinkWithoutWritingItsOtherName) {
+    const std::pair<const char*, DWORD> cases[] = {
+        {"a plain file", FILE_ATTRIBUTE_NORMAL},
+        {"a read-only file", FILE_ATTRIBUTE_READONLY},
+    };
+    for (const auto& [what, attributes] : cases) {
+        SCOPED_TRACE(what);
+        ScratchFolder run;
+        std::string outside = run / "outside.txt";
+        std::string destination = run / "dest";
+        CreateDirectoryA(destination.c_str(), nullptr);
+        WriteBytes(outside, "outside");
+        SetFileAttributesA(outside.c_str(), attributes);
+        ASSERT_TRUE(MakeHardLink(destination + "\\top.txt", outside));
+
+        ToolResult result = RunExtract32(InstallerArguments(PackedCabinet("nested"), destination));
+
+        EXPECT_EQ(result.exitCode, 0u) << result.errors;
+        EXPECT_EQ(ReadBytes(outside), "outside");
+        EXPECT_EQ(GetFileAttributesA(outside.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  attributes & FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(ReadTree(destination), PackedTree("nested"));
+    }
 }
 
 TEST_F(Extract32Test, WithoutYExistingFilesAreKept) {
