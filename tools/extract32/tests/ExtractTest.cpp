@@ -1,7 +1,6 @@
 // extract32.exe run as the installer runs it, its error stream redirected.
 #include "CraftedCabinet.h"
 #include "FolderLinks.h"
-#include "HardLinks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>

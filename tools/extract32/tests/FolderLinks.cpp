@@ -109,6 +109,15 @@ std::string UnixPath(const std::string& path) {
     return unixPath;
 }
 
+bool MakeHardLink(const std::string& link, const std::string& target) {
+    if (!GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))
+        return CreateHardLinkA(link.c_str(), target.c_str(), nullptr);
+    std::string unixLink = UnixPath(link);
+    std::string unixTarget = UnixPath(target);
+    return !unixLink.empty() && !unixTarget.empty() &&
+           StartUnixProgram("/bin/ln \"" + unixTarget + "\" \"" + unixLink + "\"") && AwaitExists(link, true);
+}
+
 const char* Describe(LinkKind kind) {
     switch (kind) {
     case LinkKind::Junction:

@@ -18,6 +18,11 @@ bool MakeLink(LinkKind kind, const std::string& link, const std::string& target)
 // Removes a link that MakeLink made, never what it points to.
 bool RemoveMadeLink(LinkKind kind, const std::string& link);
 
+// Makes `link` another name of the existing file `target` (a hard link), both full paths:
+// under Wine from the Unix side with /bin/ln, so that no part of Wine's own link handling
+// is relied on; on Windows with CreateHardLinkA. False when it was not made.
+bool MakeHardLink(const std::string& link, const std::string& target);
+
 // The Unix path of the Windows path `path` under Wine; "" on Windows.
 std::string UnixPath(const std::string& path);
 
