@@ -29,6 +29,9 @@ struct ReaderThread {
     CommSession* session = nullptr;
     uint8_t* buffer = nullptr; // the receive buffer this reader reads into
     bool ownsBuffer = false;   // set when retired: the session has a new buffer
+    // A device event is copied here inside the gate and delivered from here:
+    // a transfer that holds the reader may read into `buffer` meanwhile.
+    uint8_t* eventCopy = nullptr;
     std::atomic<int> state{kReaderIdle};
     uint32_t modemTimeoutMs = 1000; // time-out of this thread's previous modem read
     os::Thread thread = nullptr;
