@@ -209,6 +209,9 @@ void StopReaders(CommSession* s) {
 void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal) {
     int32_t number = ReadHeader(packet).replyNumber;
     if (number < int32_t(s->replyNumber.load()) - 1) return; // stale: answers an earlier request
+    // A late reply after its wait ran out, or a second answer to a resend: the
+    // reader would pause for nobody and leave events unread until the next call.
+    if (signal && !s->replyAwaited.exchange(false)) return;
     s->replyDataLength.store(length - int32_t(kHeaderSize));
     if (!signal) return;
     os::EventReset(s->readEvent);
