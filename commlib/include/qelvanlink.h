@@ -28,8 +28,8 @@
  *     be driven from different threads.
  *   - A session with a reader thread (QELVAN_INIT with a callback, every
  *     QELVAN_INITEX session) receives device events on that thread and calls
- *     the event callback there. The callback's data lies in the session's
- *     receive buffer and is valid only during the call. The callback must not
+ *     the event callback there. The callback's data lies in the reader's own
+ *     copy of the event and is valid only during the call. The callback must not
  *     call the exports for its own session; it delays every reply of the
  *     session while it runs, and the terminal is acknowledged after it returns.
  *   - A session opened by QELVAN_INIT without a callback is in polling mode:
@@ -58,8 +58,11 @@
  *   A packet whose checksum is wrong, or that is shorter than its 8-byte
  *   header, is dropped without an answer: such a device event is neither
  *   delivered nor acknowledged. Replies numbered below the session's reply
- *   number less 1 are dropped as stale. Without a reader thread, reads take at
- *   most 1032 bytes, so longer replies are lost in polling mode.
+ *   number less 1 are dropped as stale. With a reader thread, a reply is
+ *   handed over only to an exchange attempt that waits for it, once per wait:
+ *   one that comes after its wait ran out, or a second answer within one
+ *   wait, is dropped too, and the reader reads on. Without a reader thread,
+ *   reads take at most 1032 bytes, so longer replies are lost in polling mode.
  *
  * Reader threads
  *   The reader never runs while the caller's thread sends a request: it is
@@ -138,7 +141,9 @@ QELVAN_API void* QELVAN_CALL QELVAN_INIT(const char* transportFile, intptr_t p1,
  *                the transport is not loaded.
  * The connect waits 9000 ms after a dial, 5000 ms without one. A modem session
  * needs VARNEL_SENDTOMODEM and VARNEL_READFROMMODEM (else -1); a failed dial or
- * connect gives -100. Returns the session handle, or null. */
+ * connect gives -100. A modem answer whose echoed first line is another AT
+ * command than the one just sent (a late answer to an earlier try) is skipped.
+ * Returns the session handle, or null. */
 QELVAN_API void* QELVAN_CALL QELVAN_INITEX(const char* transportFile, intptr_t p1, intptr_t p2, intptr_t p3,
                                            QELVAN_EVENT_CALLBACK cb, intptr_t context, uint32_t authKey,
                                            const char* phoneNumber);

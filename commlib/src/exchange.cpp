@@ -31,6 +31,16 @@ int AttemptCount(uint16_t command, int32_t replyCapacity, int32_t timeoutMs) {
 
 uint32_t ReplyWaitMs(int32_t timeoutMs) { return uint32_t(std::max(timeoutMs, 0)) + kReplyWaitExtraMs; }
 
+// Ends a reply wait that ran out. Inside the gate, so that a hand-over under
+// way completes and still counts, and none begins after. True when a reply was
+// handed over.
+bool WithdrawClaim(CommSession* s) {
+    PauseGate(s);
+    const bool handedOver = !s->replyAwaited.exchange(false);
+    OpenGate(s);
+    return handedOver;
+}
+
 // Sends the request and waits for a reply to be taken. True when one was.
 bool SendAndAwait(CommSession* s, size_t length, uint16_t number, int32_t timeoutMs, int32_t* timeoutCount) {
     const bool threaded = !s->pollingMode;
@@ -42,12 +52,13 @@ bool SendAndAwait(CommSession* s, size_t length, uint16_t number, int32_t timeou
     }
     s->replyNumber.store(uint16_t(number + 1));
     if (threaded) {
-        // readEvent first: a reader held at the gate may take the reply as
-        // soon as it opens, and its reset of readEvent must come after this
-        // set, or it would read on into recvBuffer while the reply is copied.
+        // The claim and readEvent first: a reader held at the gate may take the
+        // reply as soon as it opens, and its reset of readEvent must come after
+        // this set, or it would read on into recvBuffer while the reply is copied.
+        s->replyAwaited.store(true);
         os::EventSet(s->readEvent);
         ResumeReader(s);
-        if (os::EventWait(s->replyEvent, ReplyWaitMs(timeoutMs)) != os::Wait::Ok) {
+        if (os::EventWait(s->replyEvent, ReplyWaitMs(timeoutMs)) != os::Wait::Ok && !WithdrawClaim(s)) {
             if (timeoutCount) ++*timeoutCount;
             return false;
         }

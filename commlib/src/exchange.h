@@ -28,7 +28,9 @@ constexpr int32_t kNoReplyResult = -2;
 //             attempt left it (clear after a handed-over reply), so that the
 //             caller can read the transport itself before calling RearmReader.
 //   timeoutCount: when not null, incremented once per attempt whose reply
-//             wait timed out (thread mode only).
+//             wait timed out without a reply handed over (thread mode only).
+//   late replies: in thread mode a reply is handed over only while an attempt
+//             waits for it; one that comes after its wait ran out is dropped.
 // After the exchange, replyDataLength holds the data length of the reply taken
 // (-1 = none), and the reply itself still lies in recvBuffer.
 int32_t ExchangeCommand(CommSession* s, uint16_t* commandWord, void* data, int32_t replyCapacity,

@@ -29,6 +29,20 @@ bool AnswerBeginsWith(CommSession* s, const char* word) {
     return i != 0 && std::strncmp(text + i, word, std::strlen(word)) == 0;
 }
 
+// Waits up to waitMs for the answer to `sent`. Answers carry no number, so a
+// late one to an earlier command could pass for this one; its echo tells it
+// apart, and it is skipped. With echo off every answer is taken.
+bool AwaitAnswer(CommSession* s, const char* sent, size_t sentLength, uint32_t waitMs) {
+    const uint32_t start = os::TickCount();
+    for (uint32_t waited = 0; waited < waitMs; waited = os::TickCount() - start) {
+        if (os::EventWait(s->replyEvent, waitMs - waited) != os::Wait::Ok) return false;
+        os::EventReset(s->replyEvent);
+        if (!EchoesOtherCommand(AnswerText(s), size_t(s->recvBufferSize), sent, sentLength)) return true;
+        os::EventSet(s->readEvent); // the reader paused for the skipped answer
+    }
+    return false;
+}
+
 } // namespace
 
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity) {
@@ -68,12 +82,20 @@ int32_t SendModemCommand(CommSession* s, int32_t kind) {
         s->transportSendToModem(s->transportHandle, text, length);
         os::EventSet(s->readEvent);
         InterruptOrReplaceReader(s, wait + kModemIdleExtraMs);
-        if (os::EventWait(s->replyEvent, wait) == os::Wait::Ok) {
-            os::EventReset(s->replyEvent);
-            return 1;
-        }
+        if (AwaitAnswer(s, text, size_t(length), wait)) return 1;
     }
     return 0;
+}
+
+bool EchoesOtherCommand(const char* answer, size_t limit, const char* sent, size_t sentLength) {
+    if (answer == nullptr) return false;
+    size_t echo = 0;
+    while (echo < limit && answer[echo] != '\0' && answer[echo] != '\r' && answer[echo] != '\n')
+        ++echo;
+    if (echo < 2 || std::strncmp(answer, "AT", 2) != 0) return false; // no echo, or not of an AT command
+    while (sentLength > 0 && (sent[sentLength - 1] == '\r' || sent[sentLength - 1] == '\n'))
+        --sentLength;
+    return echo != sentLength || std::strncmp(answer, sent, echo) != 0;
 }
 
 size_t FindModemAnswer(const char* text, size_t limit) {

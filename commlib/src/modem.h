@@ -23,9 +23,17 @@ int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_
 // Sends the kind's text and waits for the answer, in up to 2 tries. Each try
 // clears replyEvent before it sends (the reader may take the answer before the
 // send returns), lets the reader read, and interrupts its read until it has
-// left it (answer wait + 5000 ms at most, then the reader is replaced). 1 when
-// an answer came, else 0. The answer is then in the receive buffer.
+// left it (answer wait + 5000 ms at most, then the reader is replaced). An
+// answer whose echo is another AT command (a late answer to an earlier one) is
+// skipped and the reader reads on, within the same wait. 1 when an answer
+// came, else 0. The answer is then in the receive buffer.
 int32_t SendModemCommand(CommSession* s, int32_t kind);
+
+// True when the answer's first line (at most `limit` characters are looked
+// at) is the echo of an AT command other than `sent` (sentLength characters,
+// line ends at its end ignored). False for an answer without an echo (it
+// begins with a line end) or whose first line is not an AT command.
+bool EchoesOtherCommand(const char* answer, size_t limit, const char* sent, size_t sentLength);
 
 // The index just past the third CR-or-LF character of text (at most `limit`
 // characters are looked at), or 0 when the text is null, empty or has fewer.

@@ -6,6 +6,7 @@
 #include "reader_gate.h"
 #include "reader_interrupt.h"
 
+#include <cstring>
 #include <new>
 
 namespace qelvan {
@@ -45,8 +46,9 @@ void ReadModemAnswer(ReaderThread* self) {
 
 // A packet that waited at the gate may be gone: a transfer that held the
 // reader meanwhile read into the same buffer. That is judged inside the gate,
-// so that no hold can begin between the look and the packet's use; an event's
-// delivery then runs outside it, as the callback may take long.
+// so that no hold can begin between the look and the packet's use. An event is
+// copied there too and delivered from the copy outside the gate: the callback
+// may take long, and a transfer may read into the buffer while it runs.
 void HandlePacket(ReaderThread* self, int32_t n, uint32_t directReadsBefore) {
     CommSession* s = self->session;
     uint8_t* packet = self->buffer;
@@ -57,8 +59,9 @@ void HandlePacket(ReaderThread* self, int32_t n, uint32_t directReadsBefore) {
         return;
     }
     if (ReadHeader(packet).command == kDeviceEvent) {
+        std::memcpy(self->eventCopy, packet, size_t(n));
         LeaveHandOver(s);
-        HandleDeviceEvent(s, packet, n, true);
+        HandleDeviceEvent(s, self->eventCopy, n, true);
         return;
     }
     TakeReply(s, packet, n, true);
@@ -124,23 +127,25 @@ uint32_t ReaderThreadProc(void* arg) {
     return 0;
 }
 
+void FreeReader(ReaderThread* reader) {
+    if (reader->ownsBuffer) delete[] reader->buffer;
+    delete[] reader->eventCopy;
+    delete reader;
+}
+
 ReaderThread* LaunchReader(CommSession* s, uint8_t* buffer, int state) {
     auto* reader = new (std::nothrow) ReaderThread;
     if (reader == nullptr) return nullptr;
     reader->session = s;
     reader->buffer = buffer;
     reader->state.store(state);
-    reader->thread = os::ThreadStart(ReaderThreadProc, reader);
+    reader->eventCopy = new (std::nothrow) uint8_t[size_t(s->recvBufferSize)];
+    if (reader->eventCopy != nullptr) reader->thread = os::ThreadStart(ReaderThreadProc, reader);
     if (reader->thread == nullptr) {
-        delete reader;
+        FreeReader(reader);
         return nullptr;
     }
     return reader;
-}
-
-void FreeReader(ReaderThread* reader) {
-    if (reader->ownsBuffer) delete[] reader->buffer;
-    delete reader;
 }
 
 } // namespace
@@ -204,6 +209,9 @@ void StopReaders(CommSession* s) {
 void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal) {
     int32_t number = ReadHeader(packet).replyNumber;
     if (number < int32_t(s->replyNumber.load()) - 1) return; // stale: answers an earlier request
+    // A late reply after its wait ran out, or a second answer to a resend: the
+    // reader would pause for nobody and leave events unread until the next call.
+    if (signal && !s->replyAwaited.exchange(false)) return;
     s->replyDataLength.store(length - int32_t(kHeaderSize));
     if (!signal) return;
     os::EventReset(s->readEvent);

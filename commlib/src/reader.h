@@ -29,6 +29,9 @@ struct ReaderThread {
     CommSession* session = nullptr;
     uint8_t* buffer = nullptr; // the receive buffer this reader reads into
     bool ownsBuffer = false;   // set when retired: the session has a new buffer
+    // A device event is copied here inside the gate and delivered from here:
+    // a transfer that holds the reader may read into `buffer` meanwhile.
+    uint8_t* eventCopy = nullptr;
     std::atomic<int> state{kReaderIdle};
     uint32_t modemTimeoutMs = 1000; // time-out of this thread's previous modem read
     os::Thread thread = nullptr;
@@ -50,8 +53,10 @@ void ReplaceStuckReader(CommSession* s);
 void StopReaders(CommSession* s);
 
 // The reply filter and hand-over: a reply numbered below the session's number
-// less 1 is dropped; otherwise its data length is published and, with
-// `signal`, the reader pauses itself (readEvent) and wakes the exchange.
+// less 1 is dropped. With `signal` (thread mode) so is one that no exchange
+// waits for (replyAwaited clear); otherwise the claim is taken, its data length
+// published, and the reader pauses itself (readEvent) and wakes the exchange.
+// Without `signal` (polling: the exchange reads itself) the length is published.
 void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal);
 
 // Polling mode: reads one packet of at most 1032 bytes into the receive buffer

@@ -55,6 +55,9 @@ struct CommSession {
     std::atomic<uint16_t> sessionId{0};
     std::atomic<uint16_t> replyNumber{0};
     std::atomic<int32_t> replyDataLength{0}; // data bytes of the reply last taken; -1 = none
+    // Set while an exchange waits for its reply (thread mode). The reader hands
+    // a reply over only against it and clears it in doing so: once per wait.
+    std::atomic<bool> replyAwaited{false};
 
     // Adaptive transfer settings: 0 after set-up, kept for the session's life.
     int32_t dataTimeout = 0; // reply time-out of each upload chunk, ms

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,51 @@ void Sync(const Session& s) {
     uint16_t word = 60;
     QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 1000);
 }
+
+// A callback that stays in its call until the test lets it go, and keeps the
+// bytes it was given as they were at its start and at its end.
+class LongCallback {
+  public:
+    static void QELVAN_CALL Callback(intptr_t context, int32_t, int32_t length, const void* data) {
+        auto* self = reinterpret_cast<LongCallback*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        std::vector<uint8_t> atStart(bytes, bytes + length);
+        std::unique_lock<std::mutex> lock(self->mu_);
+        self->started_ = true;
+        self->cv_.notify_all();
+        self->cv_.wait_for(lock, kLimit, [self] { return self->released_; });
+        self->atStart_ = std::move(atStart);
+        self->atEnd_.assign(bytes, bytes + length);
+        self->ended_ = true;
+        self->cv_.notify_all();
+    }
+    intptr_t context() { return reinterpret_cast<intptr_t>(this); }
+    bool WaitStarted() {
+        return Wait([this] { return started_; });
+    }
+    // Lets the callback end; true once it has.
+    bool Release() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            released_ = true;
+        }
+        cv_.notify_all();
+        return Wait([this] { return ended_; });
+    }
+    std::vector<uint8_t> atStart() { return atStart_; }
+    std::vector<uint8_t> atEnd() { return atEnd_; }
+
+  private:
+    static constexpr std::chrono::seconds kLimit{60};
+    template <typename Done> bool Wait(Done done) {
+        std::unique_lock<std::mutex> lock(mu_);
+        return cv_.wait_for(lock, kLimit, done);
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool started_ = false, released_ = false, ended_ = false;
+    std::vector<uint8_t> atStart_, atEnd_;
+};
 
 } // namespace
 
@@ -135,4 +183,32 @@ TEST(DeviceEvents, PollingSessionAcknowledgesOnlyWhileAnExchangeReads) {
     QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, 100);
     EXPECT_EQ(word, 2000);
     EXPECT_EQ(AckNumbers(t), (std::vector<uint16_t>{50002}));
+}
+
+// While the reader runs a callback it reads nothing: a download started then
+// gets no reply, and once its wait runs out it drains the transport itself,
+// reading that reply into the receive buffer. The callback's bytes and the
+// acknowledgement must not come from there.
+TEST(DeviceEvents, CallbackBytesAndAcknowledgementOutlastADownloadsDrain) {
+    constexpr uint16_t kNumber = 10201;
+    Terminal t;
+    LongCallback callback;
+    Session s(QELVAN_INIT(SimTermFile().c_str(), t.handle(), 0, 0, LongCallback::Callback, callback.context(),
+                          0, 1000));
+    ASSERT_TRUE(s);
+    const std::string data = "card 0042 at door 3";
+    simterm_queue_event(t.get(), 9, kNumber, data.data(), int32_t(data.size()), 0);
+    ASSERT_TRUE(callback.WaitStarted());
+
+    std::vector<uint8_t> area(32, 0x5A); // echoed back in the reply
+    uint16_t word = 321;
+    QELVAN_READDATA1(s.get(), &word, area.data(), int32_t(area.size()), int32_t(area.size()), 0, 0);
+    EXPECT_EQ(word, 0xFFFE) << "the reply was not taken in time";
+    EXPECT_EQ(simterm_pending(t.get()), 0) << "the download drained it";
+    ASSERT_TRUE(callback.Release());
+
+    EXPECT_EQ(callback.atStart(), std::vector<uint8_t>(data.begin(), data.end()));
+    EXPECT_EQ(callback.atEnd(), callback.atStart()) << "the bytes changed under the callback";
+    ASSERT_TRUE(WaitForReceived(t, 2000, 1));
+    EXPECT_EQ(AckNumbers(t), std::vector<uint16_t>{kNumber});
 }

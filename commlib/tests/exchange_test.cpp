@@ -275,3 +275,45 @@ TEST(Exchange, TimedOutWaitsAreCountedOncePerAttempt) {
     EXPECT_EQ(Exchange(s, &word, nullptr, 0, 0, 10, true, &timeouts), 8);
     EXPECT_EQ(timeouts, 1);
 }
+
+// A reply that comes when no exchange waits for it (its wait ran out, or an
+// earlier answer was taken) must not stop the reader: an event after it is
+// delivered without a further call. `late`: each request is answered when the
+// next one comes in, the last after the exchange has ended.
+TEST(Exchange, ReplyNobodyWaitsForLeavesTheReaderReading) {
+    struct Case {
+        const char* what;
+        int32_t timeoutMs;
+        bool late;
+        int copies; // answers to each request
+        uint16_t word;
+        int32_t result;
+    } cases[] = {
+        {"late reply after a time-out 0 exchange gave up", 0, true, 1, 0xFFFE, -2},
+        {"two late replies to a resend under the same number", 1, true, 1, 2000, 7},
+        {"two replies to one request", 1000, false, 2, 2000, 7},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        EventLog log;
+        Session s(OpenThreaded(t, log));
+        std::vector<WirePacket> unanswered;
+        auto answerAll = [&] {
+            for (const WirePacket& p : unanswered)
+                for (int i = 0; i < c.copies; ++i)
+                    t.Answer(p, 2000, 7);
+            unanswered.clear();
+        };
+        t.OnCommand(kCommand, [&](Terminal&, const WirePacket& p) {
+            answerAll();
+            unanswered.push_back(p);
+            if (!c.late) answerAll();
+        });
+        uint16_t word = kCommand;
+        EXPECT_EQ(QELVAN_SENDCMD(s.get(), &word, nullptr, 0, 0, c.timeoutMs), c.result) << c.what;
+        EXPECT_EQ(word, c.word) << c.what;
+        answerAll();
+        simterm_queue_event(t.get(), 6, 0, nullptr, 0, 0);
+        EXPECT_TRUE(log.WaitFor(1)) << c.what << ": the reader reads on";
+    }
+}

@@ -107,13 +107,50 @@ TEST(Modem, ConnectFailureAfterDialGivesMinusHundred) {
     EXPECT_EQ(QELVAN_LASTERROR(), -100);
 }
 
+// "AT" is answered after its first try's wait (3000 ms), so the second try
+// takes the first answer, and the second answer comes while the dial waits:
+// after the dial's own answer, or before it, when its echo tells it apart.
 TEST(Modem, LateAnswerIsTakenBySecondTry) {
-    Terminal t;
-    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 3300); // after the first try's 3000 ms
-    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
-    Session s(OpenModem(t, "5551234"));
-    EXPECT_TRUE(s);
-    EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"}));
+    struct Case {
+        const char* what;
+        int32_t dialDelayMs;
+    } cases[] = {
+        {"dial answered at once", 0},
+        {"dial answered after the second attention answer", 4000},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_modem_answer(t.get(), "AT\r", kEchoOk, 3300);
+        simterm_modem_answer(t.get(), "ATD", kEchoConnect, c.dialDelayMs);
+        Session s(OpenModem(t, "5551234"));
+        EXPECT_TRUE(s) << c.what;
+        EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"})) << c.what;
+    }
+}
+
+TEST(Modem, EchoOfAnotherCommandMarksALateAnswer) {
+    struct Case {
+        const char* answer;
+        const char* sent;
+        bool other;
+    } cases[] = {
+        {"AT\r\r\nOK\r\n", "AT\r", false},
+        {"AT\r\r\nOK\r\n", "ATD5551234\r", true},
+        {"ATD5551234\r\r\nCONNECT\r\n", "ATD5551234\r", false},
+        {"ATD5551234\r\r\nCONNECT\r\n", "AT\r", true},
+        {"ATD555\r\r\nBUSY\r\n", "ATD5551234\r", true},
+        {"AT\r\r\nOK\r\n", "+++ATH\r", true},
+        {"+++ATH\r\r\nOK\r\n", "+++ATH\r", false},
+        {"\r\nOK\r\n", "ATD5551234\r", false}, // echo off
+        {"OK\r\n", "AT\r", false},
+        {"", "AT\r", false},
+        {nullptr, "AT\r", false},
+    };
+    for (const Case& c : cases) {
+        const std::string sent = c.sent;
+        EXPECT_EQ(qelvan::EchoesOtherCommand(c.answer, 1024, sent.data(), sent.size()), c.other)
+            << (c.answer ? c.answer : "null") << " for " << c.sent;
+    }
 }
 
 // The reader may take an answer before VARNEL_SENDTOMODEM has returned; it must
