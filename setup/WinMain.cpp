@@ -2,6 +2,7 @@
 // thread's COM apartment and the toolkit, then the start procedure, then the message loop
 // until the last window has been unloaded.
 #include "controls/Register.h"
+#include "platform/LibrarySearch.h"
 #include "subMain.h"
 #include "ui/App.h"
 #include "ui/Form.h"
@@ -14,6 +15,8 @@
 #include <exception>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library: the program may lie in a folder that others write.
+    libraries::SearchSystemFolderOnly();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the shell's links need an apartment
     ui::Init();
     controls::RegisterControls();
