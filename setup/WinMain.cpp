@@ -3,6 +3,7 @@
 // until the last window has been unloaded.
 #include "controls/Register.h"
 #include "modUpdateCabinetFolder.h"
+#include "platform/LibrarySearch.h"
 #include "subMain.h"
 #include "ui/App.h"
 #include "ui/Form.h"
@@ -15,6 +16,8 @@
 #include <exception>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library: the program may lie in a folder that others write.
+    libraries::SearchSystemFolderOnly();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the shell's links need an apartment
     ui::Init();
     controls::RegisterControls();
