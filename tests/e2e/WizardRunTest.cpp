@@ -8,6 +8,10 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 using namespace e2e;
 
 namespace {
@@ -56,10 +60,22 @@ TEST_F(WizardRun, TheDesktopShowsThroughItsCutOutsAndDraggingTheTitleBandMovesIt
     GetWindowRect(wizard, &w);
     EXPECT_EQ(w.right - w.left, 466);
     EXPECT_EQ(w.bottom - w.top, 299);
-    uitest::Screenshot shot;
-    const COLORREF desktop = shot.Pixel({2, 2});
     const POINT through[] = {{0, 0}, {0, 298}, {465, 0}, {358, 154}, {430, 290}};
     const POINT solid[] = {{150, 150}, {175, 10}, {430, 154}, {345, 60}};
+    // The program being idle does not mean that the X server shows its picture yet: wait
+    // until it shows the window's solid parts before looking at what shows through.
+    std::optional<uitest::Screenshot> shown;
+    COLORREF desktop = 0;
+    WaitUntil(
+        [&] {
+            shown.emplace();
+            desktop = shown->Pixel({2, 2});
+            return std::none_of(std::begin(solid), std::end(solid), [&](POINT p) {
+                return shown->Pixel({w.left + p.x, w.top + p.y}) == desktop;
+            });
+        },
+        20000);
+    const uitest::Screenshot& shot = *shown;
     for (POINT p : through)
         EXPECT_EQ(shot.Pixel({w.left + p.x, w.top + p.y}), desktop) << p.x << "," << p.y;
     for (POINT p : solid)
