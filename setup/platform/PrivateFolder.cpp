@@ -1,6 +1,7 @@
 #include "PrivateFolder.h"
 
 #include "CryptoHash.h"
+#include "Links.h"
 #include "SetupError.h"
 
 #include <aclapi.h>
@@ -34,16 +35,10 @@ UniqueHandle Create(const std::string& folder) {
 }
 
 UniqueHandle Hold(const std::string& folder) {
-    UniqueHandle held(CreateFileA(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
-    if (!held) RaiseLastError();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(held.get(), &info)) RaiseLastError();
-    const DWORD named = GetFileAttributesA(folder.c_str()); // where Wine marks a Unix link
-    const bool plainFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                             named != INVALID_FILE_ATTRIBUTES && !(named & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::wstring path = links::Wide(folder);
+    UniqueHandle held = links::OpenUnfollowed(path, GENERIC_READ);
+    const bool plainFolder = !links::IsLink(path, held.get(), nullptr) &&
+                             (links::HandleAttributes(held.get()) & FILE_ATTRIBUTE_DIRECTORY);
     if (!plainFolder) throw SetupError(ERROR_DIRECTORY);
     return held;
 }
