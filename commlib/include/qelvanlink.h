@@ -75,8 +75,9 @@
  *   + 5000 ms after the first call is replaced; the replaced one, when its
  *   read returns, delivers, acknowledges and hands over nothing, and
  *   QELVAN_CLOSE waits for it before it closes the transport. When no new
- *   reader thread can be started, the stuck one stays. Closing also repeats
- *   the call while the reader is inside VARNEL_READFROMMODEM. A packet that
+ *   reader thread can be started, the stuck one stays. Closing and the pause
+ *   before a request also repeat the call while the reader is inside
+ *   VARNEL_READFROMMODEM. A packet that
  *   the reader read just before a chunked read held it is dropped once the
  *   chunked read has read into the receive buffer, which held that packet.
  */
@@ -141,15 +142,19 @@ QELVAN_API void* QELVAN_CALL QELVAN_INIT(const char* transportFile, intptr_t p1,
  *                the transport is not loaded.
  * The connect waits 9000 ms after a dial, 5000 ms without one. A modem session
  * needs VARNEL_SENDTOMODEM and VARNEL_READFROMMODEM (else -1); a failed dial or
- * connect gives -100. A modem answer whose echoed first line is another AT
- * command than the one just sent (a late answer to an earlier try) is skipped.
+ * connect gives -100. While the dial waits, an answer whose echoed first line
+ * is the attention command ("AT") is that command's late answer and is
+ * skipped; every other answer is judged past its third line end. Each modem
+ * command takes one answer, and only while it waits: an answer that comes
+ * after its wait ran out is dropped.
  * Returns the session handle, or null. */
 QELVAN_API void* QELVAN_CALL QELVAN_INITEX(const char* transportFile, intptr_t p1, intptr_t p2, intptr_t p3,
                                            QELVAN_EVENT_CALLBACK cb, intptr_t context, uint32_t authKey,
                                            const char* phoneNumber);
 
 /* Ends a session: sends the disconnect (10 ms time-out, answer not needed),
- * hangs a modem up, stops and awaits the reader thread (also one replaced
+ * hangs a modem up (its wait of 3000 ms, twice, ends early when a packet
+ * reply comes), stops and awaits the reader thread (also one replaced
  * because its read was stuck), closes the transport and unloads it. When it
  * returns, no callback of the session is running. A null handle is ignored.
  * No other thread may use the session meanwhile. */

@@ -31,16 +31,6 @@ int AttemptCount(uint16_t command, int32_t replyCapacity, int32_t timeoutMs) {
 
 uint32_t ReplyWaitMs(int32_t timeoutMs) { return uint32_t(std::max(timeoutMs, 0)) + kReplyWaitExtraMs; }
 
-// Ends a reply wait that ran out. Inside the gate, so that a hand-over under
-// way completes and still counts, and none begins after. True when a reply was
-// handed over.
-bool WithdrawClaim(CommSession* s) {
-    PauseGate(s);
-    const bool handedOver = !s->replyAwaited.exchange(false);
-    OpenGate(s);
-    return handedOver;
-}
-
 // Sends the request and waits for a reply to be taken. True when one was.
 bool SendAndAwait(CommSession* s, size_t length, uint16_t number, int32_t timeoutMs, int32_t* timeoutCount) {
     const bool threaded = !s->pollingMode;
@@ -110,7 +100,10 @@ void HoldReader(CommSession* s, int32_t idleWaitMs) {
     os::EventReset(s->replyEvent);
     os::EventReset(s->readEvent);
     PauseGate(s);
-    InterruptOrReplaceReader(s, uint32_t(std::max(idleWaitMs, 0)));
+    const uint32_t limitMs = uint32_t(std::max(idleWaitMs, 0));
+    InterruptOrReplaceReader(s, limitMs);
+    // A modem read leaves idleEvent alone: it is waited for by the reader's state.
+    if (s->transportTerminalRead && s->readerThread) InterruptModemRead(s, s->readerThread, limitMs);
 }
 
 void ResumeReader(CommSession* s) {

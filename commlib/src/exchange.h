@@ -37,11 +37,11 @@ int32_t ExchangeCommand(CommSession* s, uint16_t* commandWord, void* data, int32
                         int32_t sendLength, int32_t timeoutMs, bool keepReaderPaused, int32_t* timeoutCount);
 
 // Stops the reader from reading: clears replyEvent and readEvent and pauses it
-// at its next safe point; with VARNEL_TERMINALREAD also interrupts its read
-// (again and again, see reader_interrupt.h) until it has left it, for up to
-// idleWaitMs, replacing a reader that stays stuck. On return the reader hands
-// nothing over and starts no read until ResumeReader or RearmReader. No effect
-// in polling mode.
+// at its next safe point; with VARNEL_TERMINALREAD also interrupts its read,
+// packet or modem, (again and again, see reader_interrupt.h) until it has left
+// it, for up to idleWaitMs each, replacing a reader that stays stuck in a
+// packet read. On return the reader hands nothing over and starts no read
+// until ResumeReader or RearmReader. No effect in polling mode.
 void HoldReader(CommSession* s, int32_t idleWaitMs);
 
 // Lifts the pause of HoldReader; the reader reads again once readEvent is set.

@@ -1,10 +1,12 @@
 #include "modem.h"
 
+#include "reader.h"
 #include "reader_interrupt.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace qelvan {
 
@@ -29,18 +31,36 @@ bool AnswerBeginsWith(CommSession* s, const char* word) {
     return i != 0 && std::strncmp(text + i, word, std::strlen(word)) == 0;
 }
 
-// Waits up to waitMs for the answer to `sent`. Answers carry no number, so a
-// late one to an earlier command could pass for this one; its echo tells it
-// apart, and it is skipped. With echo off every answer is taken.
-bool AwaitAnswer(CommSession* s, const char* sent, size_t sentLength, uint32_t waitMs) {
+// Lets the reader hand the next answer over, to this command only. Claimed
+// before the send, since the reader may take a quick answer before
+// VARNEL_SENDTOMODEM has returned; once it has taken one it reads nothing more
+// until the next command or exchange asks it to.
+void ClaimAnswer(CommSession* s) {
+    os::EventReset(s->replyEvent);
+    s->replyAwaited.store(true);
+    os::EventSet(s->readEvent);
+}
+
+// Waits up to waitMs for the answer to `sent`. Answers carry no number: one
+// that echoes `earlier` (a command sent before in the same dial) is a late
+// answer to that command, and it is skipped within the same wait.
+bool AwaitAnswer(CommSession* s, const char* sent, const char* earlier, uint32_t waitMs) {
     const uint32_t start = os::TickCount();
-    for (uint32_t waited = 0; waited < waitMs; waited = os::TickCount() - start) {
-        if (os::EventWait(s->replyEvent, waitMs - waited) != os::Wait::Ok) return false;
+    for (;;) {
+        const uint32_t waited = os::TickCount() - start;
+        const uint32_t left = waited < waitMs ? waitMs - waited : 0;
+        if (os::EventWait(s->replyEvent, left) != os::Wait::Ok && !WithdrawClaim(s)) return false;
         os::EventReset(s->replyEvent);
-        if (!EchoesOtherCommand(AnswerText(s), size_t(s->recvBufferSize), sent, sentLength)) return true;
-        os::EventSet(s->readEvent); // the reader paused for the skipped answer
+        if (!EchoesEarlierCommand(AnswerText(s), size_t(s->recvBufferSize), earlier, sent)) return true;
+        ClaimAnswer(s);
     }
-    return false;
+}
+
+// A command text as a modem echoes it: without its closing CR.
+std::string_view EchoOf(const char* command) {
+    std::string_view text(command);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text;
 }
 
 } // namespace
@@ -67,7 +87,7 @@ int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_
     return std::clamp<int32_t>(n, 0, int32_t(capacity) - 1);
 }
 
-int32_t SendModemCommand(CommSession* s, int32_t kind) {
+int32_t SendModemCommand(CommSession* s, int32_t kind, const char* earlier) {
     char text[kPhoneNumberSize + 8];
     // The length of the text as sent, without a NUL: with a 19-digit number the
     // dial text "ATD" + number + CR has 23 characters.
@@ -76,26 +96,21 @@ int32_t SendModemCommand(CommSession* s, int32_t kind) {
     s->modemCommandLength.store(length);
     const uint32_t wait = AnswerWaitMs(kind);
     for (int tries = 2; tries > 0; --tries) {
-        // Cleared before the send: the reader may take a quick answer before
-        // VARNEL_SENDTOMODEM has returned.
-        os::EventReset(s->replyEvent);
+        ClaimAnswer(s);
         s->transportSendToModem(s->transportHandle, text, length);
-        os::EventSet(s->readEvent);
         InterruptOrReplaceReader(s, wait + kModemIdleExtraMs);
-        if (AwaitAnswer(s, text, size_t(length), wait)) return 1;
+        if (AwaitAnswer(s, text, earlier, wait)) return 1;
     }
     return 0;
 }
 
-bool EchoesOtherCommand(const char* answer, size_t limit, const char* sent, size_t sentLength) {
-    if (answer == nullptr) return false;
+bool EchoesEarlierCommand(const char* answer, size_t limit, const char* earlier, const char* sent) {
+    if (answer == nullptr || earlier == nullptr) return false;
     size_t echo = 0;
     while (echo < limit && answer[echo] != '\0' && answer[echo] != '\r' && answer[echo] != '\n')
         ++echo;
-    if (echo < 2 || std::strncmp(answer, "AT", 2) != 0) return false; // no echo, or not of an AT command
-    while (sentLength > 0 && (sent[sentLength - 1] == '\r' || sent[sentLength - 1] == '\n'))
-        --sentLength;
-    return echo != sentLength || std::strncmp(answer, sent, echo) != 0;
+    const std::string_view line(answer, echo);
+    return line == EchoOf(earlier) && line != EchoOf(sent);
 }
 
 size_t FindModemAnswer(const char* text, size_t limit) {
@@ -108,8 +123,11 @@ size_t FindModemAnswer(const char* text, size_t limit) {
 }
 
 int32_t DialModem(CommSession* s) {
+    char attention[8];
+    ModemCommandText(kModemAttention, s->phoneNumber, attention, sizeof attention);
     if (!SendModemCommand(s, kModemAttention) || !AnswerBeginsWith(s, "OK")) return 0;
-    if (!SendModemCommand(s, kModemDial) || !AnswerBeginsWith(s, "CONNECT")) return 0;
+    // The attention command's second answer may come while the dial waits.
+    if (!SendModemCommand(s, kModemDial, attention) || !AnswerBeginsWith(s, "CONNECT")) return 0;
     return 1;
 }
 

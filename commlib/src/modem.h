@@ -21,19 +21,22 @@ enum ModemCommandKind : int32_t {
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity);
 
 // Sends the kind's text and waits for the answer, in up to 2 tries. Each try
-// clears replyEvent before it sends (the reader may take the answer before the
-// send returns), lets the reader read, and interrupts its read until it has
-// left it (answer wait + 5000 ms at most, then the reader is replaced). An
-// answer whose echo is another AT command (a late answer to an earlier one) is
-// skipped and the reader reads on, within the same wait. 1 when an answer
-// came, else 0. The answer is then in the receive buffer.
-int32_t SendModemCommand(CommSession* s, int32_t kind);
+// claims the answer before it sends (the reader may take it before the send
+// returns) and interrupts the reader's packet read until it has left it
+// (answer wait + 5000 ms at most, then the reader is replaced). The reader
+// hands over one answer per claim, a modem answer or, once the phone number is
+// emptied, a packet reply; a wait that runs out withdraws the claim, and what
+// comes after it is dropped. An answer that echoes `earlier` (null: none), a
+// command sent before in the same dial, is a late answer to it and is skipped
+// within the same wait. 1 when an answer came, else 0. The answer is then in
+// the receive buffer, and the reader reads nothing more until asked to.
+int32_t SendModemCommand(CommSession* s, int32_t kind, const char* earlier = nullptr);
 
-// True when the answer's first line (at most `limit` characters are looked
-// at) is the echo of an AT command other than `sent` (sentLength characters,
-// line ends at its end ignored). False for an answer without an echo (it
-// begins with a line end) or whose first line is not an AT command.
-bool EchoesOtherCommand(const char* answer, size_t limit, const char* sent, size_t sentLength);
+// True when the answer's first line (up to its first CR, LF or NUL; at most
+// `limit` characters are looked at) is the text of `earlier` and not that of
+// `sent`, each without its closing CR. False when `earlier` is null, or for an
+// answer without an echo (it begins with a line end).
+bool EchoesEarlierCommand(const char* answer, size_t limit, const char* earlier, const char* sent);
 
 // The index just past the third CR-or-LF character of text (at most `limit`
 // characters are looked at), or 0 when the text is null, empty or has fewer.

@@ -23,25 +23,45 @@ bool ModemBranch(CommSession* s) {
     return std::atomic_ref<char>(s->phoneNumber[0]).load() != '\0';
 }
 
-void ReadModemAnswer(ReaderThread* self) {
+// Hands a modem answer over to the command that waits for it, inside the gate
+// as a packet reply is, so that a wait that runs out and withdraws its claim
+// either gets this answer or leaves it dropped. An answer nobody waits for is
+// dropped and the reader reads on.
+void HandModemAnswerOver(CommSession* s) {
+    if (!EnterHandOver(s)) return;
+    if (s->replyAwaited.exchange(false)) {
+        // readEvent first: the reader must read nothing more into the buffer
+        // the command is about to look at.
+        os::EventReset(s->readEvent);
+        os::EventSet(s->replyEvent);
+    }
+    LeaveHandOver(s);
+}
+
+// One pass of the modem branch. False when the thread must end at once.
+bool ReadModemAnswer(ReaderThread* self) {
     CommSession* s = self->session;
+    if (!WaitWhilePaused(s)) return false;
     int32_t kind = s->modemCommandKind.load();
     if (kind == kModemAttention) self->modemTimeoutMs = kModemAttentionReadMs;
     if (kind == kModemDial) self->modemTimeoutMs = kModemDialReadMs;
-    // As before a packet read: marked first, then the stop looked at, so that
-    // a stop that comes later repeats its interrupt until this read is left.
+    // As before a packet read: marked first, then the stop and the gate looked
+    // at, so that a stop or a hold that comes later repeats its interrupt until
+    // this read is left.
     self->state.store(kReaderInModemRead);
     if (Stopping(s)) {
         self->state.store(kReaderIdle);
-        return;
+        return false;
+    }
+    if (s->readerGate.load() == kGatePaused) {
+        self->state.store(kReaderIdle);
+        return true;
     }
     int32_t got = s->transportReadFromModem(s->transportHandle, reinterpret_cast<char*>(self->buffer),
                                             s->modemCommandLength.load(), int32_t(self->modemTimeoutMs));
     self->state.store(kReaderIdle);
-    if (got == 0) return;
-    // readEvent first: a late reset must not cancel the next command's read.
-    os::EventReset(s->readEvent);
-    os::EventSet(s->replyEvent);
+    if (got != 0) HandModemAnswerOver(s);
+    return true;
 }
 
 // A packet that waited at the gate may be gone: a transfer that held the
@@ -118,11 +138,7 @@ uint32_t ReaderThreadProc(void* arg) {
     while (!Stopping(s)) {
         if (os::EventWait(s->readEvent, kReadSliceMs) != os::Wait::Ok) continue;
         if (Stopping(s)) break;
-        if (ModemBranch(s)) {
-            ReadModemAnswer(self);
-        } else if (!ReadOnePacket(self)) {
-            break;
-        }
+        if (!(ModemBranch(s) ? ReadModemAnswer(self) : ReadOnePacket(self))) break;
     }
     return 0;
 }
@@ -216,6 +232,13 @@ void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signa
     if (!signal) return;
     os::EventReset(s->readEvent);
     os::EventSet(s->replyEvent);
+}
+
+bool WithdrawClaim(CommSession* s) {
+    PauseGate(s);
+    const bool handedOver = !s->replyAwaited.exchange(false);
+    OpenGate(s);
+    return handedOver;
 }
 
 void ReadPacketPolled(CommSession* s, int32_t timeoutMs) {

@@ -59,6 +59,12 @@ void StopReaders(CommSession* s);
 // Without `signal` (polling: the exchange reads itself) the length is published.
 void TakeReply(CommSession* s, const uint8_t* packet, int32_t length, bool signal);
 
+// Ends a wait for a reply or a modem answer that ran out: clears the claim
+// inside the gate, so that a hand-over under way completes and still counts,
+// and none begins after. True when an answer was handed over after all (its
+// replyEvent is then set).
+bool WithdrawClaim(CommSession* s);
+
 // Polling mode: reads one packet of at most 1032 bytes into the receive buffer
 // and handles it (events acknowledged without delivery, replies filtered).
 void ReadPacketPolled(CommSession* s, int32_t timeoutMs);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -128,43 +129,114 @@ TEST(Modem, LateAnswerIsTakenBySecondTry) {
     }
 }
 
-TEST(Modem, EchoOfAnotherCommandMarksALateAnswer) {
+TEST(Modem, OnlyTheEchoOfAnEarlierCommandMarksALateAnswer) {
     struct Case {
         const char* answer;
+        const char* earlier;
         const char* sent;
-        bool other;
+        bool late;
     } cases[] = {
-        {"AT\r\r\nOK\r\n", "AT\r", false},
-        {"AT\r\r\nOK\r\n", "ATD5551234\r", true},
-        {"ATD5551234\r\r\nCONNECT\r\n", "ATD5551234\r", false},
-        {"ATD5551234\r\r\nCONNECT\r\n", "AT\r", true},
-        {"ATD555\r\r\nBUSY\r\n", "ATD5551234\r", true},
-        {"AT\r\r\nOK\r\n", "+++ATH\r", true},
-        {"+++ATH\r\r\nOK\r\n", "+++ATH\r", false},
-        {"\r\nOK\r\n", "ATD5551234\r", false}, // echo off
-        {"OK\r\n", "AT\r", false},
-        {"", "AT\r", false},
-        {nullptr, "AT\r", false},
+        {"AT\r\r\nOK\r\n", "AT\r", "ATD5551234\r", true},
+        {"AT\r\nOK\r\n", "AT\r", "ATD5551234\r", true},
+        {"ATD5551234\r\r\nCONNECT\r\n", "AT\r", "ATD5551234\r", false},
+        {"ATD\r\r\nCONNECT\r\n", "AT\r", "ATD5551234\r", false}, // a shortened echo is judged
+        {"ATD555\r\r\nBUSY\r\n", "AT\r", "ATD5551234\r", false},
+        {"ATZ\r\r\nOK\r\n", "AT\r", "ATD5551234\r", false},
+        {"AT&F\r\r\nOK\r\n", "AT\r", "ATD5551234\r", false},
+        {"AT\r\r\nOK\r\n", nullptr, "AT\r", false},     // nothing sent before
+        {"AT\r\r\nOK\r\n", nullptr, "+++ATH\r", false}, // the hang-up is in no dial
+        {"AT\r\r\nOK\r\n", "AT\r", "AT\r", false},      // the echo of the command just sent
+        {"\r\nOK\r\n", "AT\r", "ATD5551234\r", false},  // echo off
+        {"", "AT\r", "ATD5551234\r", false},
+        {nullptr, "AT\r", "ATD5551234\r", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qelvan::EchoesEarlierCommand(c.answer, 1024, c.earlier, c.sent), c.late)
+            << (c.answer ? c.answer : "null") << " after " << (c.earlier ? c.earlier : "null") << " for "
+            << c.sent;
+}
+
+// The dial's answer is judged past its third line end, whatever its echo says,
+// unless it echoes the attention command; each is answered at once, so none
+// waits out its 30000 ms.
+TEST(Modem, DialAnswersAreJudgedWhateverTheirEcho) {
+    struct Case {
+        const char* what;
+        const char* dialAnswer;
+        bool connects;
+    } cases[] = {
+        {"shortened echo", "ATD\r\r\nCONNECT\r\n", true},
+        {"echo of another dial text", "ATDT5551234\r\r\nCONNECT 9600\r\n", true},
+        {"shortened echo, no carrier", "ATD\r\r\nNO CARRIER\r\n", false},
     };
     for (const Case& c : cases) {
-        const std::string sent = c.sent;
-        EXPECT_EQ(qelvan::EchoesOtherCommand(c.answer, 1024, sent.data(), sent.size()), c.other)
-            << (c.answer ? c.answer : "null") << " for " << c.sent;
+        Terminal t;
+        simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+        simterm_modem_answer(t.get(), "ATD", c.dialAnswer, 0);
+        simterm_modem_answer_packet(t.get(), "+++ATH", 2000, 0);
+        Session s(OpenModem(t, "5551234"));
+        EXPECT_EQ(bool(s), c.connects) << c.what;
+        EXPECT_EQ(QELVAN_LASTERROR(), c.connects ? 0 : -100) << c.what;
+        EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "ATD5551234\r"})) << c.what << ": one try";
     }
 }
 
 // The reader may take an answer before VARNEL_SENDTOMODEM has returned; it must
-// count for the command just sent, not be cleared as a stale one. (The connect
-// is refused, so that no hang-up follows.)
+// count for the command just sent, not be cleared as a stale one, and the
+// reader must read nothing more for it: a modem read begun after the dial's
+// answer would keep the connect's reply waiting. The second case makes that
+// read certain to outlast the connect's interrupt, were it begun: the send
+// returns long after the reader took the answer, every interrupt takes a while
+// to land, and reads become interruptible only later still. (The connect is
+// refused, so that no hang-up follows.)
 TEST(Modem, AnswerReadBeforeTheSendReturnsIsTaken) {
-    Terminal t;
-    simterm_set_modem_send_delay(t.get(), 50);
-    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
-    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
-    t.Script(1000, {Reply(0xFFFF)});
-    EXPECT_EQ(OpenModem(t, "5551234"), nullptr);
-    EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "ATD5551234\r"})) << "each sent once";
-    EXPECT_EQ(t.Received(1000).size(), 1u) << "the dial succeeded";
+    struct Case {
+        const char* what;
+        int32_t sendDelayMs, interruptDelayMs, readPendingDelayMs;
+    } cases[] = {
+        {"quick transport", 50, 0, 0},
+        {"slow interrupts", 2000, 100, 500},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_set_modem_send_delay(t.get(), c.sendDelayMs);
+        simterm_set_terminalread_delay(t.get(), c.interruptDelayMs);
+        simterm_set_read_pending_delay(t.get(), c.readPendingDelayMs);
+        simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+        simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+        t.Script(1000, {Reply(0xFFFF)});
+        EXPECT_EQ(OpenModem(t, "5551234"), nullptr) << c.what;
+        EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "ATD5551234\r"}))
+            << c.what << ": each sent once";
+        EXPECT_EQ(t.Received(1000).size(), 1u) << c.what << ": the connect's reply was taken at once";
+        EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0) << c.what;
+    }
+}
+
+// Closing a modem session: the hang-up command ends when a packet reply comes
+// (the reader reads packets once the number is emptied), and only a reply that
+// comes while it waits ends it; without one it waits out both its tries.
+TEST(Modem, HangUpEndsOnAPacketReply) {
+    struct Case {
+        const char* what;
+        int32_t packetDelayMs; // -1: the terminal stays silent
+        size_t hangUps;
+    } cases[] = {
+        {"answered at once", 0, 1},
+        {"answered 100 ms later", 100, 1},
+        {"silent", -1, 2},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+        simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+        Session s(OpenModem(t, "5551234"));
+        ASSERT_TRUE(s) << c.what;
+        if (c.packetDelayMs >= 0) simterm_modem_answer_packet(t.get(), "+++ATH", 2000, c.packetDelayMs);
+        s.Close();
+        const std::vector<std::string> sent = t.ModemSent();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "+++ATH\r"), ptrdiff_t(c.hangUps)) << c.what;
+    }
 }
 
 TEST(Modem, TransportWithoutModemFunctionsIsRefusedForModemSessions) {
@@ -207,5 +279,36 @@ TEST(Modem, StopRepeatsItsInterruptUntilTheModemReadIsLeft) {
     }
     qelvan::ReleaseSession(s);
     ASSERT_TRUE(reading) << "the reader began a modem read";
+    EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0);
+}
+
+// An exchange's hold ends a modem read as it ends a packet read: it repeats its
+// interrupt until that read is left, and the reply is read at once. The reader
+// is sent into a modem read of 30000 ms, as during a dial, and the number is
+// emptied while that read is not yet interruptible.
+TEST(Modem, AnExchangeHoldsTheReaderOutOfAModemRead) {
+    constexpr int32_t kPendingDelayMs = 300;
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    simterm_modem_answer_packet(t.get(), "+++ATH", 2000, 0);
+    Session session(OpenModem(t, "5551234"));
+    ASSERT_TRUE(session);
+    auto* s = static_cast<qelvan::CommSession*>(session.get());
+    simterm_set_read_pending_delay(t.get(), kPendingDelayMs);
+    const int32_t modemReads = simterm_counters(t.get()).modemReads;
+    s->modemCommandKind.store(qelvan::kModemDial);
+    std::atomic_ref<char>(s->phoneNumber[0]).store('5');
+    bool reading = false;
+    for (int i = 0; i < 3000 && !reading; ++i) {
+        reading = simterm_counters(t.get()).modemReads > modemReads;
+        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic_ref<char>(s->phoneNumber[0]).store('\0');
+    ASSERT_TRUE(reading) << "the reader began a modem read";
+    uint16_t word = 61;
+    QELVAN_SENDCMD(session.get(), &word, nullptr, 0, 0, 1000);
+    EXPECT_EQ(word, 2000);
+    EXPECT_EQ(t.Received(61).size(), 1u) << "answered on the first attempt";
     EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0);
 }

@@ -124,11 +124,22 @@ SIMTERM_API void SIMTERM_CALL simterm_hold_next_read(SimTerm* term, const void* 
  * in that time is lost. 0, the default: pending at once. */
 SIMTERM_API void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs);
 
+/* VARNEL_TERMINALREAD interrupts only delayMs after it is called, and returns
+ * then, as with a transport that first has to reach its line. 0, the default:
+ * at once. */
+SIMTERM_API void SIMTERM_CALL simterm_set_terminalread_delay(SimTerm* term, int32_t delayMs);
+
 /* Modem: a text sent to the modem that begins with `prefix` is answered with
  * `answer` after delayMs (the answer holds any echo). A later rule for the
  * same prefix replaces it; without a rule the modem stays silent. */
 SIMTERM_API void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer,
                                                    int32_t delayMs);
+
+/* The same rule, answered with a packet instead of a modem text: reply `code`,
+ * value 0, numbered as the last request the terminal received, as a terminal
+ * whose line is already up answers what reaches it. */
+SIMTERM_API void SIMTERM_CALL simterm_modem_answer_packet(SimTerm* term, const char* prefix, uint16_t code,
+                                                          int32_t delayMs);
 
 /* VARNEL_SENDTOMODEM returns delayMs after the text went out, as a transport
  * that waits on the line would: an answer due at once is read meanwhile. */

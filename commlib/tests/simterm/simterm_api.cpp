@@ -136,15 +136,32 @@ void SIMTERM_CALL simterm_set_read_pending_delay(SimTerm* term, int32_t delayMs)
     Locked(term, [&] { term->readPendingDelayMs = std::max(delayMs, 0); });
 }
 
+void SIMTERM_CALL simterm_set_terminalread_delay(SimTerm* term, int32_t delayMs) {
+    Locked(term, [&] { term->terminalReadDelayMs = std::max(delayMs, 0); });
+}
+
+namespace {
+
+void SetModemRule(SimTerm* term, simterm::ModemRule rule) {
+    Locked(term, [&] {
+        auto& rules = term->modemRules;
+        rules.erase(std::remove_if(rules.begin(), rules.end(),
+                                   [&](const auto& r) { return r.prefix == rule.prefix; }),
+                    rules.end());
+        rules.push_back(std::move(rule));
+    });
+}
+
+} // namespace
+
 void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* prefix, const char* answer,
                                        int32_t delayMs) {
-    Locked(term, [&] {
-        std::string p = prefix ? prefix : "";
-        auto& rules = term->modemRules;
-        rules.erase(std::remove_if(rules.begin(), rules.end(), [&](const auto& r) { return r.prefix == p; }),
-                    rules.end());
-        rules.push_back({p, answer ? answer : "", std::max(delayMs, 0)});
-    });
+    SetModemRule(term, {prefix ? prefix : "", answer ? answer : "", std::max(delayMs, 0)});
+}
+
+void SIMTERM_CALL simterm_modem_answer_packet(SimTerm* term, const char* prefix, uint16_t code,
+                                              int32_t delayMs) {
+    SetModemRule(term, {prefix ? prefix : "", "", std::max(delayMs, 0), code});
 }
 
 void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs) {

@@ -66,6 +66,7 @@ struct Received {
 struct ModemRule {
     std::string prefix, answer;
     int32_t delayMs;
+    int32_t packetCode = -1; // 0 or more: answered with a packet of this reply code instead
 };
 
 struct ModemAnswer {
@@ -102,12 +103,14 @@ struct SimTerm {
     std::vector<simterm::Received> received;
     uint64_t interruptGeneration = 0; // counts VARNEL_TERMINALREAD calls
     int32_t readPendingDelayMs = 0;   // simterm_set_read_pending_delay
+    int32_t terminalReadDelayMs = 0;  // simterm_set_terminalread_delay
     simterm::Stall stall;
 
     std::vector<simterm::ModemRule> modemRules;
     std::deque<simterm::ModemAnswer> modemQueue; // sorted by due time
     std::vector<std::string> modemSent;
-    int32_t modemSendDelayMs = 0; // simterm_set_modem_send_delay
+    int32_t modemSendDelayMs = 0;   // simterm_set_modem_send_delay
+    uint16_t lastRequestNumber = 0; // the reply number of the last request received
 
     SimCounters counters{};
 };

@@ -127,6 +127,7 @@ int32_t SIMTERM_CALL simterm_transport_send(intptr_t handle, const void* bytes, 
     {
         std::lock_guard<std::mutex> lock(term->mu);
         term->counters.sends++;
+        if (length >= 8) term->lastRequestNumber = uint16_t(packet[6] | packet[7] << 8);
         bool failed = term->failSends > 0;
         if (term->recording)
             term->received.push_back({std::vector<uint8_t>(packet, packet + length), failed});
@@ -166,7 +167,12 @@ int32_t SIMTERM_CALL simterm_transport_read(intptr_t handle, void* buffer, int32
 
 int32_t SIMTERM_CALL simterm_transport_terminalread(intptr_t handle) {
     SimTerm* term = Term(handle);
-    std::lock_guard<std::mutex> lock(term->mu);
+    std::unique_lock<std::mutex> lock(term->mu);
+    if (const int32_t delayMs = term->terminalReadDelayMs; delayMs > 0) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        lock.lock();
+    }
     term->counters.terminalReads++;
     term->interruptGeneration++;
     term->cv.notify_all();
@@ -184,8 +190,14 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemSends++;
     term->modemSent.push_back(sent);
+    int32_t packetCode = -1, packetDelayMs = 0;
     for (auto rule = term->modemRules.rbegin(); rule != term->modemRules.rend(); ++rule) {
         if (sent.compare(0, rule->prefix.size(), rule->prefix) != 0) continue;
+        if (rule->packetCode >= 0) {
+            packetCode = rule->packetCode;
+            packetDelayMs = rule->delayMs;
+            break;
+        }
         auto due = Clock::now() + std::chrono::milliseconds(rule->delayMs);
         auto at =
             std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
@@ -195,7 +207,10 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
         break;
     }
     const int32_t returnDelayMs = term->modemSendDelayMs;
+    const uint16_t number = term->lastRequestNumber;
     lock.unlock();
+    if (packetCode >= 0)
+        simterm::EnqueuePacket(term, uint16_t(packetCode), 0, number, nullptr, 0, packetDelayMs);
     if (returnDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(returnDelayMs));
     return 1;
 }
