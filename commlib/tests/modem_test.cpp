@@ -108,21 +108,25 @@ TEST(Modem, ConnectFailureAfterDialGivesMinusHundred) {
     EXPECT_EQ(QELVAN_LASTERROR(), -100);
 }
 
-// "AT" is answered after its first try's wait (3000 ms), so the second try
-// takes the first answer, and the second answer comes while the dial waits:
-// after the dial's own answer, or before it, when its echo tells it apart.
+// "AT" is answered 4500 ms after each send: after its first try's wait (3000
+// ms), in the middle of the second's, which takes the first answer. The second
+// answer comes while the dial waits (about 3000 ms into it): after the dial's
+// own answer, or before it, when its echo tells it apart. Each answer is 1500
+// ms from the end of a wait, a margin that no scheduling delay reaches.
 TEST(Modem, LateAnswerIsTakenBySecondTry) {
+    constexpr int32_t kAttentionDelayMs = 4500;
     struct Case {
         const char* what;
         int32_t dialDelayMs;
     } cases[] = {
         {"dial answered at once", 0},
-        {"dial answered after the second attention answer", 4000},
+        {"dial answered after the second attention answer", 4500},
     };
     for (const Case& c : cases) {
         Terminal t;
-        simterm_modem_answer(t.get(), "AT\r", kEchoOk, 3300);
+        simterm_modem_answer(t.get(), "AT\r", kEchoOk, kAttentionDelayMs);
         simterm_modem_answer(t.get(), "ATD", kEchoConnect, c.dialDelayMs);
+        simterm_modem_answer_packet(t.get(), "+++ATH", 2000, 0);
         Session s(OpenModem(t, "5551234"));
         EXPECT_TRUE(s) << c.what;
         EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"})) << c.what;
