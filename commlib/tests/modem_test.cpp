@@ -218,17 +218,21 @@ TEST(Modem, AnswerReadBeforeTheSendReturnsIsTaken) {
 }
 
 // Closing a modem session: the hang-up command ends when a packet reply comes
-// (the reader reads packets once the number is emptied), and only a reply that
-// comes while it waits ends it; without one it waits out both its tries.
+// while it waits (the reader reads packets once the number is emptied),
+// also the disconnect's when that one comes after its own wait (5010 ms): here
+// 1500 ms past it, 1500 ms before the hang-up's first wait ends. Without a
+// reply the hang-up waits out both its tries.
 TEST(Modem, HangUpEndsOnAPacketReply) {
     struct Case {
         const char* what;
-        int32_t packetDelayMs; // -1: the terminal stays silent
+        int32_t disconnectDelayMs; // when the terminal answers the disconnect
+        int32_t packetDelayMs;     // when it answers the hang-up; -1: it does not
         size_t hangUps;
     } cases[] = {
-        {"answered at once", 0, 1},
-        {"answered 100 ms later", 100, 1},
-        {"silent", -1, 2},
+        {"answered at once", 0, 0, 1},
+        {"answered 100 ms later", 0, 100, 1},
+        {"the disconnect answered late", 6500, -1, 1},
+        {"silent", 0, -1, 2},
     };
     for (const Case& c : cases) {
         Terminal t;
@@ -236,6 +240,7 @@ TEST(Modem, HangUpEndsOnAPacketReply) {
         simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
         Session s(OpenModem(t, "5551234"));
         ASSERT_TRUE(s) << c.what;
+        t.Script(1001, {Reply(2000, 0, c.disconnectDelayMs)});
         if (c.packetDelayMs >= 0) simterm_modem_answer_packet(t.get(), "+++ATH", 2000, c.packetDelayMs);
         s.Close();
         const std::vector<std::string> sent = t.ModemSent();
