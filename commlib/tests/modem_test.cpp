@@ -265,6 +265,22 @@ TEST(Modem, NineteenDigitsAreDialledWhole) {
     EXPECT_EQ(t.ModemSent().at(1), "ATD1234567890123456789\r");
 }
 
+// Sends a dialled session's reader back into its modem branch, as during a
+// dial, with reads that become interruptible only pendingDelayMs after they
+// begin. True once it has begun a modem read (within 20 s).
+bool SendIntoADialRead(Terminal& t, qelvan::CommSession* s, int32_t pendingDelayMs) {
+    simterm_set_read_pending_delay(t.get(), pendingDelayMs);
+    const int32_t modemReads = simterm_counters(t.get()).modemReads;
+    s->modemCommandKind.store(qelvan::kModemDial);
+    std::atomic_ref<char>(s->phoneNumber[0]).store('5');
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (simterm_counters(t.get()).modemReads == modemReads) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A stop whose interrupt comes before the reader's modem read is pending (as
 // one that lands just before that read) repeats it until the read is left,
 // instead of waiting out the read's 30000 ms. The reader is sent back to its
@@ -277,15 +293,7 @@ TEST(Modem, StopRepeatsItsInterruptUntilTheModemReadIsLeft) {
     simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
     auto* s = static_cast<qelvan::CommSession*>(OpenModem(t, "5551234"));
     ASSERT_NE(s, nullptr);
-    simterm_set_read_pending_delay(t.get(), kPendingDelayMs);
-    const int32_t modemReads = simterm_counters(t.get()).modemReads;
-    s->modemCommandKind.store(qelvan::kModemDial);
-    std::atomic_ref<char>(s->phoneNumber[0]).store('5');
-    bool reading = false;
-    for (int i = 0; i < 3000 && !reading; ++i) {
-        reading = simterm_counters(t.get()).modemReads > modemReads;
-        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool reading = SendIntoADialRead(t, s, kPendingDelayMs);
     qelvan::ReleaseSession(s);
     ASSERT_TRUE(reading) << "the reader began a modem read";
     EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0);
@@ -304,15 +312,7 @@ TEST(Modem, AnExchangeHoldsTheReaderOutOfAModemRead) {
     Session session(OpenModem(t, "5551234"));
     ASSERT_TRUE(session);
     auto* s = static_cast<qelvan::CommSession*>(session.get());
-    simterm_set_read_pending_delay(t.get(), kPendingDelayMs);
-    const int32_t modemReads = simterm_counters(t.get()).modemReads;
-    s->modemCommandKind.store(qelvan::kModemDial);
-    std::atomic_ref<char>(s->phoneNumber[0]).store('5');
-    bool reading = false;
-    for (int i = 0; i < 3000 && !reading; ++i) {
-        reading = simterm_counters(t.get()).modemReads > modemReads;
-        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool reading = SendIntoADialRead(t, s, kPendingDelayMs);
     std::atomic_ref<char>(s->phoneNumber[0]).store('\0');
     ASSERT_TRUE(reading) << "the reader began a modem read";
     uint16_t word = 61;
