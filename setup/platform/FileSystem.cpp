@@ -102,8 +102,7 @@ void CopyContent(HANDLE from, HANDLE to) {
     }
 }
 
-// The source's time of last write and attributes, the read-only one last of all, once the
-// content is in place.
+// The source's time of last write and its attributes, read-only among them.
 void TakeOverTimeAndAttributes(HANDLE to, const BY_HANDLE_FILE_INFORMATION& source) {
     FILE_BASIC_INFO basic{}; // times of 0 stay as they are
     basic.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
@@ -166,8 +165,8 @@ void CopyFile(HANDLE source, const std::string& dest, bool overwrite) {
     RefuseReadOnlyTarget(dest, overwrite);
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(source, &info)) RaiseLastError();
-    // Created writable, with the source's other attributes, as a copy by name creates it: an
-    // existing hidden or system file is then refused as it refuses one.
+    // Created writable, with the source's other attributes; read-only comes with the time of
+    // last write once the content is in place, so that a failed copy can still be removed.
     DWORD created = info.dwFileAttributes & kCopiedAttributes & ~FILE_ATTRIBUTE_READONLY;
     if (created == 0) created = FILE_ATTRIBUTE_NORMAL;
     UniqueHandle target(CreateFileA(dest.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
