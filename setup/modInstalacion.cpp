@@ -111,15 +111,24 @@ std::string OwnFolder() {
     return self.substr(0, self.find_last_of('\\') + 1);
 }
 
-// Skipped without a word when it fails, as every failed routine of the step is.
+// The program's own folder is the user's (a downloads folder): each file is read from it
+// without following a link, at any level of the folder or at the file's name, so that a link
+// there cannot have a file the user may not read copied where every user can. A missing file,
+// a link or any other failure skips the file without a word, as every failed routine of the
+// step is skipped.
+void CopyOptionalFile(const LinkFreeFolder& own, const std::string& name, const Paths& p) {
+    try {
+        fso::CopyFile(own.OpenFileToRead(name).get(), p.installation + name, true);
+    } catch (const SetupError&) {
+    }
+}
+
 void CopyOptionalFiles(const Paths& p) {
-    for (const char* name : {"data.ini", "fondo.jpg"}) {
-        const std::string source = OwnFolder() + name;
-        if (!fso::FileExists(source)) continue;
-        try {
-            fso::CopyFile(source, p.installation + name, true);
-        } catch (const SetupError&) {
-        }
+    try {
+        const LinkFreeFolder own(OwnFolder(), false);
+        for (const char* name : {"data.ini", "fondo.jpg"})
+            CopyOptionalFile(own, name, p);
+    } catch (const SetupError&) {
     }
 }
 

@@ -13,7 +13,8 @@
 //
 // The step looks at no routine's result and goes on past every failure, with ShowError's
 // reports suppressed until page 7 is shown. So do its own operations: a data.ini or
-// fondo.jpg that cannot be copied, and a settings file that cannot be deleted or written,
+// fondo.jpg that cannot be copied (a link among them, or at a level of the program's folder,
+// is not followed and not copied), and a settings file that cannot be deleted or written,
 // are skipped without a word, as every failed routine is; the wizard offers no way out of
 // page 6, so the installation always ends on page 7, an unexpected failure included.
 #pragma once

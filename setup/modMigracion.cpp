@@ -14,13 +14,31 @@ namespace modMigracion {
 
 namespace {
 
+// A link among the data files is not the predecessor's data: it is not copied, and the other
+// files are. Any other failure ends the migration.
+void CopyDataFile(const LinkFreeFolder& old, const std::string& name, const std::string& dest) {
+    UniqueHandle source;
+    try {
+        source = old.OpenFileToRead(name);
+    } catch (const SetupError& e) {
+        if (e.Number() == static_cast<int32_t>(links::kErrorStoppedOnLink)) return;
+        throw;
+    }
+    fso::CopyFile(source.get(), dest, true);
+}
+
+// The old folder may lie where users may change what the predecessor's installer made
+// (directly under C:\): the folder is held and each file read from it without following a
+// link, so that no file a link leads to reaches the installation folder. A link at a level of
+// the folder ends the migration before anything is copied or removed.
 void CopyDataFiles(const std::string& oldFolder, const std::string& installFolder) {
+    const LinkFreeFolder old(oldFolder, false);
     WIN32_FIND_DATAA entry;
     UniqueFindHandle find(FindFirstFileA((oldFolder + "*").c_str(), &entry));
     if (!find) RaiseLastError();
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDataFile(entry.cFileName))
-            fso::CopyFile(oldFolder + entry.cFileName, installFolder + entry.cFileName, true);
+            CopyDataFile(old, entry.cFileName, installFolder + entry.cFileName);
     } while (FindNextFileA(find.get(), &entry));
 }
 

@@ -76,7 +76,9 @@ bool IsPreviousProductInstalled();
 // The migration into `installFolder` (ending in "\"), in this order: the old folder
 // from the uninstall command (no command: stop, the entry stays); when the folder
 // is there and may be removed, each data file directly in it copied over the file
-// of that name in `installFolder`, the folder removed with all its content, then
+// of that name in `installFolder` (read without following a link: a link among them
+// is not copied, a link at a level of the folder stops the migration before anything
+// is copied or removed), the folder removed with all its content, then
 // the Start-menu folder (forced), the desktop shortcut (forced) and the Quick
 // Launch shortcut (not forced: a read-only one stops the migration) removed, each
 // if present; then the uninstall key deleted (one with sub-keys stays).

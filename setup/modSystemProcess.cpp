@@ -1,6 +1,7 @@
 // External programs and library registration of modSystem.
 #include "modSystem.h"
 
+#include "platform/ChildEnvironment.h"
 #include "platform/FileSystem.h"
 #include "ui/App.h"
 #include "platform/SetupError.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr DWORD kPollMilliseconds = 100;
 
+// In the system folder and with the machine's Path: a library that the program loads, and
+// the libraries that one imports, are never looked for in the folder the setup program was
+// started from (a downloads folder) nor in a folder of the user's PATH, which another program
+// of the user may fill while this one runs elevated.
 UniqueHandle StartHidden(const std::string& CommandLine) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -25,8 +30,10 @@ UniqueHandle StartHidden(const std::string& CommandLine) {
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
     std::string line = CommandLine; // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    std::wstring environment = childenv::ProgramEnvironment();
+    const std::string folder = SystemDirectory();
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder.c_str(), &startup, &process))
         RaiseLastError();
     CloseHandle(process.hThread);
     return UniqueHandle(process.hProcess);

@@ -76,6 +76,42 @@ void DeleteHeld(const std::wstring& path, HANDLE entry, HANDLE parent, bool forc
     DeleteByHandle(entry);
 }
 
+// The attributes a copy takes over from its source.
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kCopyPiece = 64 * 1024;
+
+// Windows refuses to copy over a read-only file; Wine replaces it.
+void RefuseReadOnlyTarget(const std::string& dest, bool overwrite) {
+    DWORD destAttributes = Attributes(dest);
+    if (overwrite && destAttributes != INVALID_FILE_ATTRIBUTES && (destAttributes & FILE_ATTRIBUTE_READONLY))
+        throw SetupError(ERROR_ACCESS_DENIED);
+}
+
+void CopyContent(HANDLE from, HANDLE to) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) RaiseLastError();
+    std::vector<char> piece(kCopyPiece);
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(from, piece.data(), kCopyPiece, &read, nullptr)) RaiseLastError();
+        if (read == 0) return;
+        DWORD written = 0;
+        if (!::WriteFile(to, piece.data(), read, &written, nullptr)) RaiseLastError();
+        if (written != read) throw SetupError(ERROR_WRITE_FAULT);
+    }
+}
+
+// The source's time of last write and its attributes, read-only among them.
+void TakeOverTimeAndAttributes(HANDLE to, const BY_HANDLE_FILE_INFORMATION& source) {
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+    basic.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
+    basic.FileAttributes = source.dwFileAttributes & kCopiedAttributes;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic)) RaiseLastError();
+}
+
 } // namespace
 
 bool FileExists(const std::string& path) {
@@ -121,11 +157,31 @@ void MoveFile(const std::string& source, const std::string& dest) {
 }
 
 void CopyFile(const std::string& source, const std::string& dest, bool overwrite) {
-    // Windows refuses to copy over a read-only file; Wine replaces it.
-    DWORD destAttributes = Attributes(dest);
-    if (overwrite && destAttributes != INVALID_FILE_ATTRIBUTES && (destAttributes & FILE_ATTRIBUTE_READONLY))
-        throw SetupError(ERROR_ACCESS_DENIED);
+    RefuseReadOnlyTarget(dest, overwrite);
     if (!CopyFileA(source.c_str(), dest.c_str(), overwrite ? FALSE : TRUE)) RaiseLastError();
+}
+
+void CopyFile(HANDLE source, const std::string& dest, bool overwrite) {
+    RefuseReadOnlyTarget(dest, overwrite);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(source, &info)) RaiseLastError();
+    // Created writable, with the source's other attributes; read-only comes with the time of
+    // last write once the content is in place, so that a failed copy can still be removed.
+    DWORD created = info.dwFileAttributes & kCopiedAttributes & ~FILE_ATTRIBUTE_READONLY;
+    if (created == 0) created = FILE_ATTRIBUTE_NORMAL;
+    UniqueHandle target(CreateFileA(dest.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                    overwrite ? CREATE_ALWAYS : CREATE_NEW, created, nullptr));
+    if (!target) RaiseLastError();
+    try {
+        CopyContent(source, target.get());
+        TakeOverTimeAndAttributes(target.get(), info);
+    } catch (const SetupError&) {
+        try {
+            DeleteByHandle(target.get()); // no part of a copy is left behind
+        } catch (const SetupError&) {
+        }
+        throw;
+    }
 }
 
 void CreateFolder(const std::string& path) {

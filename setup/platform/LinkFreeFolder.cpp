@@ -77,6 +77,15 @@ void LinkFreeFolder::RemoveFile(const std::string& name, bool force) {
     links::DeleteByHandle(file.get());
 }
 
+UniqueHandle LinkFreeFolder::OpenFileToRead(const std::string& name) const {
+    CheckName(name);
+    const std::wstring path = links::Wide(path_ + name);
+    UniqueHandle file = links::OpenUnfollowed(path, GENERIC_READ, FILE_SHARE_READ);
+    if (links::IsLink(path, file.get(), levels_.back().get())) throw SetupError(links::kErrorStoppedOnLink);
+    if (links::HandleAttributes(file.get()) & FILE_ATTRIBUTE_DIRECTORY) throw SetupError(ERROR_ACCESS_DENIED);
+    return file;
+}
+
 void LinkFreeFolder::WriteNewFile(const std::string& name, std::string_view bytes, bool force) {
     RemoveFile(name, force);
     UniqueHandle file(CreateFileW(links::Wide(path_ + name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,

@@ -2,8 +2,8 @@
 // application data and Quick Launch folders), worked in by the elevated program without
 // following a link: each level of its path is opened from the top without following one
 // and held, so that while the object lives no level can be renamed, removed or swapped for
-// a link, and a file in it is removed and created through its own name, never through a
-// link's. A link at any level, or at a file's name, is refused.
+// a link, and a file in it is removed, created and read through its own name, never through
+// a link's. A link at any level, or at a file's name, is refused.
 #pragma once
 
 #include "Win32Handles.h"
@@ -31,6 +31,11 @@ class LinkFreeFolder {
     // which is removed first as RemoveFile removes it. The new file is created only where
     // no name stands, so nothing that appears there meanwhile is written through.
     void WriteNewFile(const std::string& name, std::string_view bytes, bool force = false);
+    // The file `name` of this folder opened for reading, shared for reading only, so that
+    // nobody changes or renames it while it is read through the handle. A link standing at
+    // that name is refused (kErrorStoppedOnLink) and a folder fails (ERROR_ACCESS_DENIED), as
+    // does no file there (ERROR_FILE_NOT_FOUND).
+    UniqueHandle OpenFileToRead(const std::string& name) const;
 
   private:
     std::string path_;

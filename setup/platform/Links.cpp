@@ -30,14 +30,13 @@ std::wstring WithoutFinalBackslash(std::wstring path) {
 
 } // namespace
 
-UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access) {
-    return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
+    return UniqueHandle(CreateFileW(path.c_str(), access, share & ~FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access) {
-    UniqueHandle entry = TryOpenUnfollowed(path, access);
+UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
+    UniqueHandle entry = TryOpenUnfollowed(path, access, share);
     if (!entry) RaiseLastError();
     return entry;
 }

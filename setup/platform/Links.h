@@ -20,11 +20,14 @@ namespace links {
 // a file or folder was to be reached, and it was not followed.
 inline constexpr DWORD kErrorStoppedOnLink = 681;
 
-// `path` opened with `access` without following a link, with every share but deletion, so
-// that nobody can rename or remove it while the handle lives. Throws SetupError.
-UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access);
+// Reading and writing by others, not deletion: nobody can rename or remove what is held.
+inline constexpr DWORD kShareAllButDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// `path` opened with `access` without following a link, shared as `share` says (never for
+// deletion, so that nobody can rename or remove it while the handle lives). Throws SetupError.
+UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access, DWORD share = kShareAllButDeletion);
 // The same; empty, with the platform's error, when it cannot be opened.
-UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access);
+UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access, DWORD share = kShareAllButDeletion);
 
 // The attributes of the file or folder behind `entry`. Throws SetupError.
 DWORD HandleAttributes(HANDLE entry);

@@ -8,19 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// The platform's error that `action` throws; 0 when it throws none.
-int32_t ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const SetupError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -85,6 +73,34 @@ TEST_F(LinkFreeFolderTest, RemovesAFileByItsOwnNameOnly) {
     EXPECT_TRUE(Exists(user + "folder.lnk"));
 }
 
+// What is left to read through `file`.
+std::string ReadRest(HANDLE file) {
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return "(unread)";
+    return bytes.substr(0, read);
+}
+
+TEST_F(LinkFreeFolderTest, OpensAFileToReadThatNobodyChangesWhileItIsHeld) {
+    WriteBytes(user + "data.ini", "the user's");
+    LinkFreeFolder folder(user, false);
+    {
+        const UniqueHandle file = folder.OpenFileToRead("data.ini");
+        EXPECT_EQ(ReadRest(file.get()), "the user's");
+        UniqueHandle writer(CreateFileA((user + "data.ini").c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(writer) << "written while held";
+        EXPECT_FALSE(MoveFileA((user + "data.ini").c_str(), (user + "moved.ini").c_str()))
+            << "renamed while held";
+    }
+    CreateDirectoryA((user + "folder.ini").c_str(), nullptr);
+    EXPECT_EQ(ErrorOf([&] { folder.OpenFileToRead("missing.ini"); }), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ErrorOf([&] { folder.OpenFileToRead("folder.ini"); }), ERROR_ACCESS_DENIED);
+    for (const char* name : {"", ".", "..", "..\\outside\\Settings.ini", "sub/Settings.ini"})
+        EXPECT_EQ(ErrorOf([&] { folder.OpenFileToRead(name); }), ERROR_INVALID_NAME) << name;
+}
+
 TEST_F(LinkFreeFolderTest, ALinkAtAnyLevelOfTheFolderIsRefusedBeforeAnythingIsDone) {
     ASSERT_FALSE(LinkKindsMadeHere().empty());
     struct Case {
@@ -122,6 +138,9 @@ TEST_F(LinkFreeFolderTest, ALinkAtTheFilesNameIsRefusedAndWhatItLeadsToStays) {
                   static_cast<int32_t>(links::kErrorStoppedOnLink))
             << what;
         EXPECT_EQ(ErrorOf([&] { folder.RemoveFile("Settings.ini", true); }),
+                  static_cast<int32_t>(links::kErrorStoppedOnLink))
+            << what;
+        EXPECT_EQ(ErrorOf([&] { folder.OpenFileToRead("Settings.ini"); }),
                   static_cast<int32_t>(links::kErrorStoppedOnLink))
             << what;
         ExpectOutsideUntouched(what);

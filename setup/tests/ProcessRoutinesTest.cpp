@@ -46,6 +46,66 @@ TEST_F(ProcessRoutinesTest, ShellWaitReturnsOnceTheProgramHasEnded) {
     EXPECT_TRUE(recorder.boxes().empty());
 }
 
+// A variable of this process set to `value` while the object lives.
+class VariableSet {
+  public:
+    VariableSet(const char* name, const std::string& value) : name_(name), saved_(Variable(name)) {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~VariableSet() { SetEnvironmentVariableA(name_, saved_.c_str()); }
+    VariableSet(const VariableSet&) = delete;
+    VariableSet& operator=(const VariableSet&) = delete;
+
+    static std::string Variable(const char* name) {
+        char value[32768];
+        const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+        return n < sizeof value ? std::string(value, n) : "";
+    }
+
+  private:
+    const char* name_;
+    std::string saved_;
+};
+
+// The machine's Path as stored, expanded with this process's variables, which the test has
+// not changed yet.
+std::string ExpandedMachinePath() {
+    char stored[8192];
+    DWORD size = sizeof stored;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                     "Path", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, stored,
+                     &size) != ERROR_SUCCESS)
+        return "";
+    char expanded[8192];
+    const DWORD n = ExpandEnvironmentStringsA(stored, expanded, sizeof expanded);
+    return n > 0 && n <= sizeof expanded ? expanded : "";
+}
+
+std::string WithoutFinalBackslash(const std::string& folder) {
+    return folder.substr(0, folder.size() - 1);
+}
+
+TEST_F(ProcessRoutinesTest, ShellWaitRunsTheProgramInTheSystemFolderWithTheMachinesPath) {
+    const std::string machinePath = ExpandedMachinePath();
+    ASSERT_NE(machinePath.find(WithoutFinalBackslash(modSystem::SystemDirectory())), std::string::npos)
+        << machinePath;
+    const std::string folder = temp / "";
+    // What a user may set: a folder of theirs first in PATH, and another Windows folder.
+    const VariableSet path("PATH", folder + ";" + VariableSet::Variable("PATH"));
+    const VariableSet root("SystemRoot", folder + "Windows");
+    char started[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, started), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())); // as the program is started from a downloads folder
+    std::string out = temp / "seen.txt";
+    std::string command = Quoted(modSystem::SystemDirectory() + "cmd.exe") + " /c cd> " + Quoted(out) +
+                          "& path>> " + Quoted(out);
+    EXPECT_TRUE(modSystem::ShellWait(command));
+    SetCurrentDirectoryA(started);
+    const std::string seen = ReadBytes(out);
+    EXPECT_EQ(seen, WithoutFinalBackslash(modSystem::SystemDirectory()) + "\r\nPATH=" + machinePath + "\r\n");
+    EXPECT_TRUE(recorder.boxes().empty());
+}
+
 TEST_F(ProcessRoutinesTest, ShellWaitOfAMissingProgramReportsTheWholeCommandLine) {
     std::string command = Quoted(temp / "nothing.exe") + " /x";
     EXPECT_FALSE(modSystem::ShellWait(command));

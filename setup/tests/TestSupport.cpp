@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/FileSystem.h"
+#include "platform/SetupError.h"
 #include "platform/Win32Handles.h"
 #include "modDeclarate.h"
 #include "ui/MsgBox.h"
@@ -56,4 +57,13 @@ std::vector<std::string> FileNames(const std::string& folder) {
     } while (FindNextFileA(find.get(), &entry));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+int32_t ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const SetupError& e) {
+        return e.Number();
+    }
+    return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The names of the files directly in `folder`, sorted.
 std::vector<std::string> FileNames(const std::string& folder);
+
+// The number of the SetupError that `action` throws; 0 when it throws none.
+int32_t ErrorOf(const std::function<void()>& action);
 
 // Program-wide state as at the program's start.
 void ResetProgramState();
