@@ -156,11 +156,6 @@ void MoveFile(const std::string& source, const std::string& dest) {
     if (!MoveFileExA(source.c_str(), dest.c_str(), MOVEFILE_COPY_ALLOWED)) RaiseLastError();
 }
 
-void CopyFile(const std::string& source, const std::string& dest, bool overwrite) {
-    RefuseReadOnlyTarget(dest, overwrite);
-    if (!CopyFileA(source.c_str(), dest.c_str(), overwrite ? FALSE : TRUE)) RaiseLastError();
-}
-
 void CopyFile(HANDLE source, const std::string& dest, bool overwrite) {
     RefuseReadOnlyTarget(dest, overwrite);
     BY_HANDLE_FILE_INFORMATION info;

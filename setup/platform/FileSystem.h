@@ -36,10 +36,9 @@ void DeleteFile(const std::string& path, bool force);
 // the root of a drive or share is refused.
 void DeleteFolder(const std::string& path, bool force);
 void MoveFile(const std::string& source, const std::string& dest);
-void CopyFile(const std::string& source, const std::string& dest, bool overwrite);
-// The same, from the file open as `source` (with read access), read through that handle from
-// its start and never again by a name. `dest` takes the source's attributes and time of last
-// write, as the copy by name gives it; a copy that fails part-way leaves no `dest` behind.
+// Copies the file open as `source` (with read access), read through that handle from its
+// start and never again by a name. `dest` takes the source's attributes and time of last
+// write, as the platform's copy gives it; a copy that fails part-way leaves no `dest` behind.
 void CopyFile(HANDLE source, const std::string& dest, bool overwrite);
 void CreateFolder(const std::string& path);
 

@@ -18,7 +18,7 @@ class LibraryRoutinesTest : public ::testing::Test {
     // A copy of the fixture library of this major version ("none": no version block).
     std::string Library(const std::string& version, const std::string& name) {
         std::string path = temp / name;
-        fso::CopyFile(FixturePath("version" + version + ".dll"), path, true);
+        CopyTestFile(FixturePath("version" + version + ".dll"), path);
         return path;
     }
 
@@ -79,7 +79,7 @@ TEST_F(LibraryRoutinesTest, MoveDllNeverReplacesAHigherMajorVersion) {
         std::string source = Library(c.source, "src" + std::to_string(i) + ".dll");
         WriteBytes(source, ReadBytes(source) + mark);
         std::string dest = temp / ("dst" + std::to_string(i) + ".dll");
-        if (c.dest) fso::CopyFile(FixturePath(std::string("version") + c.dest + ".dll"), dest, true);
+        if (c.dest) CopyTestFile(FixturePath(std::string("version") + c.dest + ".dll"), dest);
 
         modSystem::MoveDll(source, dest);
 

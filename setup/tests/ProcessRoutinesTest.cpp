@@ -131,7 +131,7 @@ TEST_F(ProcessRoutinesTest, RegisterLibraryUnregistersThenRegisters) {
 TEST_F(ProcessRoutinesTest, RegisterLibraryReportsALibraryThatRefusesRegistration) {
     // A library without a registration entry point: regsvr32 ends with code 4.
     std::string library = temp / "plain.dll";
-    fso::CopyFile(FixturePath("version6.dll"), library, true);
+    CopyTestFile(FixturePath("version6.dll"), library);
     EXPECT_FALSE(modSystem::RegisterLibrary(library));
     ASSERT_EQ(recorder.boxes().size(), 1u);
     EXPECT_EQ(recorder.boxes()[0].text, "Could not register library : " + library + "\r\n[4] ");

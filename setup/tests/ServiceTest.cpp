@@ -64,7 +64,7 @@ TEST(InstallService, CreatesAnAutoStartServiceFromAQuotedPathAndStartsIt) {
     std::string folder = temp / "Program With Blanks";
     fso::CreateFolder(folder);
     std::string program = folder + "\\qv_test_service.exe";
-    fso::CopyFile(FixturePath("qv_test_service.exe"), program, true);
+    CopyTestFile(FixturePath("qv_test_service.exe"), program);
 
     modSystem::InstallService("QvTestService", program);
 
@@ -83,7 +83,7 @@ TEST(InstallService, CreatesAnAutoStartServiceFromAQuotedPathAndStartsIt) {
 TEST(InstallService, ATakenNameLeavesTheExistingServiceAsItWas) {
     TempFolder temp;
     std::string program = temp / "first.exe";
-    fso::CopyFile(FixturePath("qv_test_service.exe"), program, true);
+    CopyTestFile(FixturePath("qv_test_service.exe"), program);
     modSystem::InstallService("QvTakenService", program);
     ASSERT_EQ(SettledState("QvTakenService"), static_cast<DWORD>(SERVICE_RUNNING));
     {

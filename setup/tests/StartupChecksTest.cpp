@@ -129,7 +129,7 @@ TEST(OldWindows, WindowsNinetyEightIsRefusedWithItsMessage) {
     const std::string probeName = "qv-old-windows-" + std::to_string(GetCurrentProcessId()) + ".exe";
     char self[MAX_PATH];
     std::string selfPath(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    fso::CopyFile(selfPath, temp / probeName, true);
+    CopyTestFile(selfPath, temp / probeName);
 
     // Wine presents the Windows version of its per-program setting to that program.
     const std::string appKey = "Software\\Wine\\AppDefaults\\" + probeName;

@@ -59,6 +59,10 @@ std::vector<std::string> FileNames(const std::string& folder) {
     return names;
 }
 
+void CopyTestFile(const std::string& source, const std::string& dest) {
+    if (!CopyFileA(source.c_str(), dest.c_str(), FALSE)) RaiseLastError();
+}
+
 int32_t ErrorOf(const std::function<void()>& action) {
     try {
         action();

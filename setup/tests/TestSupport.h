@@ -42,6 +42,9 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // The names of the files directly in `folder`, sorted.
 std::vector<std::string> FileNames(const std::string& folder);
 
+// Copies a fixture or another file of the test's own, replacing `dest`. Throws SetupError.
+void CopyTestFile(const std::string& source, const std::string& dest);
+
 // The number of the SetupError that `action` throws; 0 when it throws none.
 int32_t ErrorOf(const std::function<void()>& action);
 
