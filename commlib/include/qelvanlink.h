@@ -146,7 +146,8 @@ QELVAN_API void* QELVAN_CALL QELVAN_INIT(const char* transportFile, intptr_t p1,
  * is the attention command ("AT") is that command's late answer and is
  * skipped; every other answer is judged past its third line end. Each modem
  * command takes one answer, and only while it waits: an answer that comes
- * after its wait ran out is dropped.
+ * after its wait ran out is dropped, and so is one that comes once the dial
+ * has ended, which is never taken for a packet reply.
  * Returns the session handle, or null. */
 QELVAN_API void* QELVAN_CALL QELVAN_INITEX(const char* transportFile, intptr_t p1, intptr_t p2, intptr_t p3,
                                            QELVAN_EVENT_CALLBACK cb, intptr_t context, uint32_t authKey,

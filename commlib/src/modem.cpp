@@ -1,9 +1,11 @@
 #include "modem.h"
 
 #include "reader.h"
+#include "reader_gate.h"
 #include "reader_interrupt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -31,14 +33,23 @@ bool AnswerBeginsWith(CommSession* s, const char* word) {
     return i != 0 && std::strncmp(text + i, word, std::strlen(word)) == 0;
 }
 
+std::atomic<ClaimHook> claimHook{nullptr};
+
 // Lets the reader hand the next answer over, to this command only. Claimed
 // before the send, since the reader may take a quick answer before
 // VARNEL_SENDTOMODEM has returned; once it has taken one it reads nothing more
-// until the next command or exchange asks it to.
+// until the next command or exchange asks it to. The claim is made with the
+// gate paused, as an exchange's is: a hand-over under way (an answer to a try
+// whose wait ran out) ends before it and is dropped, and one that comes after
+// it finds the claim and readEvent set, so that its reset of readEvent is the
+// last word and the reader starts no read into the buffer being looked at.
 void ClaimAnswer(CommSession* s) {
+    PauseGate(s);
     os::EventReset(s->replyEvent);
     s->replyAwaited.store(true);
+    if (ClaimHook hook = claimHook.load()) hook(s);
     os::EventSet(s->readEvent);
+    OpenGate(s);
 }
 
 // Waits up to waitMs for the answer to `sent`. Answers carry no number: one
@@ -64,6 +75,10 @@ std::string_view EchoOf(const char* command) {
 }
 
 } // namespace
+
+void SetClaimHook(ClaimHook hook) {
+    claimHook.store(hook);
+}
 
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity) {
     int n;

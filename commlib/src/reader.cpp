@@ -26,10 +26,11 @@ bool ModemBranch(CommSession* s) {
 // Hands a modem answer over to the command that waits for it, inside the gate
 // as a packet reply is, so that a wait that runs out and withdraws its claim
 // either gets this answer or leaves it dropped. An answer nobody waits for is
-// dropped and the reader reads on.
+// dropped and the reader reads on; so is one read while the number was
+// emptied: the claim is then an exchange's, which waits for a packet.
 void HandModemAnswerOver(CommSession* s) {
     if (!EnterHandOver(s)) return;
-    if (s->replyAwaited.exchange(false)) {
+    if (ModemBranch(s) && s->replyAwaited.exchange(false)) {
         // readEvent first: the reader must read nothing more into the buffer
         // the command is about to look at.
         os::EventReset(s->readEvent);

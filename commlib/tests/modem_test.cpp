@@ -248,6 +248,73 @@ TEST(Modem, HangUpEndsOnAPacketReply) {
     }
 }
 
+namespace {
+
+// Answers that come while a command is inside its claim, claim by claim (null:
+// none): each is queued from within the claim, and the reader is given time
+// to read it and, were the claim open to a hand-over, to take the claim.
+class AnswersInsideClaims {
+  public:
+    AnswersInsideClaims(Terminal& t, std::vector<const char*> answers) : term_(t.get()), answers_(answers) {
+        current = this;
+        qelvan::SetClaimHook(Hold);
+    }
+    ~AnswersInsideClaims() {
+        qelvan::SetClaimHook(nullptr);
+        current = nullptr;
+    }
+    AnswersInsideClaims(const AnswersInsideClaims&) = delete;
+    AnswersInsideClaims& operator=(const AnswersInsideClaims&) = delete;
+
+  private:
+    static void Hold(qelvan::CommSession* s) {
+        AnswersInsideClaims& self = *current;
+        const size_t claim = self.claims_++;
+        if (claim >= self.answers_.size() || self.answers_[claim] == nullptr) return;
+        simterm_modem_queue_answer(self.term_, self.answers_[claim], 0);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (s->replyAwaited.load() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    static inline AnswersInsideClaims* current = nullptr;
+    SimTerm* term_;
+    std::vector<const char*> answers_;
+    size_t claims_ = 0; // the hook runs on the caller's thread only
+};
+
+} // namespace
+
+// An answer that the reader reads while a command makes its claim is handed
+// over wholly after the claim: it counts for the command, and the reader reads
+// nothing more. Every answer here comes inside a claim: the attention's first
+// one inside its second try's claim, its second one inside the dial's claim,
+// and the dial's own inside the claim that follows the skipped echo. Were one
+// handed over inside a claim, the claim's end would send the reader into
+// another modem read after the dial's answer: one that a transport without
+// VARNEL_TERMINALREAD cannot end before the connect's attempts run out.
+TEST(Modem, AnAnswerReadDuringAClaimCountsOnceAndEndsTheReading) {
+    struct Case {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"full transport", SimTermFile()},
+        {"transport without VARNEL_TERMINALREAD", VariantFile("noterminalread")},
+    };
+    for (const Case& c : cases) {
+        Terminal t;
+        simterm_modem_answer_packet(t.get(), "+++ATH", 2000, 0); // "AT" and "ATD" have no rule
+        AnswersInsideClaims answers(t, {nullptr, kEchoOk, kEchoOk, kEchoConnect});
+        Session s(OpenModem(t, "5551234", c.file));
+        EXPECT_TRUE(s) << c.what;
+        EXPECT_EQ(QELVAN_LASTERROR(), 0) << c.what;
+        EXPECT_EQ(t.ModemSent(), (std::vector<std::string>{"AT\r", "AT\r", "ATD5551234\r"})) << c.what;
+        EXPECT_EQ(t.Received(1000).size(), 1u) << c.what << ": the connect's reply was taken at once";
+        EXPECT_EQ(simterm_counters(t.get()).modemReadsAfterAnswer, 0)
+            << c.what << ": a modem read began after the dial's answer";
+    }
+}
+
 TEST(Modem, TransportWithoutModemFunctionsIsRefusedForModemSessions) {
     Terminal t;
     EXPECT_EQ(OpenModem(t, "5551234", VariantFile("nomodem")), nullptr);
@@ -320,4 +387,27 @@ TEST(Modem, AnExchangeHoldsTheReaderOutOfAModemRead) {
     EXPECT_EQ(word, 2000);
     EXPECT_EQ(t.Received(61).size(), 1u) << "answered on the first attempt";
     EXPECT_EQ(simterm_counters(t.get()).readsOutlastingInterrupt, 0);
+}
+
+// A modem read that outlives the dial may still bring an answer while an
+// exchange waits for its reply: that answer is no reply, and the exchange's
+// first attempt takes the packet read after it. The reader is sent into a
+// modem read of 30000 ms, as during a dial, on a transport that cannot end it,
+// and the number is emptied; the answer comes while the exchange waits.
+TEST(Modem, AModemAnswerReadOnceTheNumberIsEmptiedIsNoReply) {
+    Terminal t;
+    simterm_modem_answer(t.get(), "AT\r", kEchoOk, 0);
+    simterm_modem_answer(t.get(), "ATD", kEchoConnect, 0);
+    simterm_modem_answer_packet(t.get(), "+++ATH", 2000, 0);
+    Session session(OpenModem(t, "5551234", VariantFile("noterminalread")));
+    ASSERT_TRUE(session);
+    auto* s = static_cast<qelvan::CommSession*>(session.get());
+    const bool reading = SendIntoADialRead(t, s, 0);
+    std::atomic_ref<char>(s->phoneNumber[0]).store('\0');
+    ASSERT_TRUE(reading) << "the reader began a modem read";
+    simterm_modem_queue_answer(t.get(), "ATD5551234\r\r\nNO CARRIER\r\n", 1000);
+    uint16_t word = 61;
+    QELVAN_SENDCMD(session.get(), &word, nullptr, 0, 0, 1000);
+    EXPECT_EQ(word, 2000);
+    EXPECT_EQ(t.Received(61).size(), 1u) << "answered on the first attempt";
 }

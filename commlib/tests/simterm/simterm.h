@@ -141,6 +141,10 @@ SIMTERM_API void SIMTERM_CALL simterm_modem_answer(SimTerm* term, const char* pr
 SIMTERM_API void SIMTERM_CALL simterm_modem_answer_packet(SimTerm* term, const char* prefix, uint16_t code,
                                                           int32_t delayMs);
 
+/* Queues `answer` for VARNEL_READFROMMODEM after delayMs, whatever was sent:
+ * an answer that comes late, or unasked. */
+SIMTERM_API void SIMTERM_CALL simterm_modem_queue_answer(SimTerm* term, const char* answer, int32_t delayMs);
+
 /* VARNEL_SENDTOMODEM returns delayMs after the text went out, as a transport
  * that waits on the line would: an answer due at once is read meanwhile. */
 SIMTERM_API void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs);
@@ -163,6 +167,8 @@ typedef struct SimCounters {
     int32_t readsReturned; /* VARNEL_READ calls that have returned (reads - readsReturned are running) */
     int32_t readsOutlastingInterrupt; /* reads (packet or modem) that ran out their time-out
                                          although a VARNEL_TERMINALREAD came while they ran */
+    int32_t modemReadsAfterAnswer;    /* VARNEL_READFROMMODEM calls begun since one last
+                                         delivered an answer */
 } SimCounters;
 SIMTERM_API SimCounters SIMTERM_CALL simterm_counters(SimTerm* term);
 

@@ -164,6 +164,10 @@ void SIMTERM_CALL simterm_modem_answer_packet(SimTerm* term, const char* prefix,
     SetModemRule(term, {prefix ? prefix : "", "", std::max(delayMs, 0), code});
 }
 
+void SIMTERM_CALL simterm_modem_queue_answer(SimTerm* term, const char* answer, int32_t delayMs) {
+    Locked(term, [&] { simterm::QueueModemAnswerLocked(term, answer ? answer : "", std::max(delayMs, 0)); });
+}
+
 void SIMTERM_CALL simterm_set_modem_send_delay(SimTerm* term, int32_t delayMs) {
     Locked(term, [&] { term->modemSendDelayMs = std::max(delayMs, 0); });
 }

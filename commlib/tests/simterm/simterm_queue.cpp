@@ -86,6 +86,14 @@ int32_t Deliver(const Outgoing& out, void* buffer, int32_t capacity) {
     return int32_t(head + tail);
 }
 
+void QueueModemAnswerLocked(SimTerm* term, std::string text, int32_t delayMs) {
+    const auto due = Clock::now() + std::chrono::milliseconds(delayMs);
+    auto at = std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
+                               [](Clock::time_point t, const ModemAnswer& a) { return t < a.due; });
+    term->modemQueue.insert(at, {due, std::move(text)});
+    term->cv.notify_all();
+}
+
 void EnqueuePacket(SimTerm* term, uint16_t command, uint16_t sessionIdWord, uint16_t replyNumber,
                    const void* data, size_t dataLength, int32_t delayMs) {
     std::lock_guard<std::mutex> lock(term->mu);

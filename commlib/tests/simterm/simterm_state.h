@@ -128,6 +128,8 @@ int32_t Deliver(const Outgoing& out, void* buffer, int32_t capacity);
 // Builds a packet with a correct checksum and queues it.
 void EnqueuePacket(SimTerm* term, uint16_t command, uint16_t sessionIdWord, uint16_t replyNumber,
                    const void* data, size_t dataLength, int32_t delayMs);
+// Queues a modem answer, due after delayMs; the terminal's lock is held.
+void QueueModemAnswerLocked(SimTerm* term, std::string text, int32_t delayMs);
 // Queues the reply that a scripted entry describes, for the request `request`.
 void EnqueueScripted(SimTerm* term, const SimReply& reply, const uint8_t* request);
 // The built-in terminal's answer to a request nobody else answered.

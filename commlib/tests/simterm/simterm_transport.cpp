@@ -198,12 +198,7 @@ int32_t SIMTERM_CALL simterm_transport_sendtomodem(intptr_t handle, const char* 
             packetDelayMs = rule->delayMs;
             break;
         }
-        auto due = Clock::now() + std::chrono::milliseconds(rule->delayMs);
-        auto at =
-            std::upper_bound(term->modemQueue.begin(), term->modemQueue.end(), due,
-                             [](Clock::time_point t, const simterm::ModemAnswer& a) { return t < a.due; });
-        term->modemQueue.insert(at, {due, rule->answer});
-        term->cv.notify_all();
+        simterm::QueueModemAnswerLocked(term, rule->answer, rule->delayMs);
         break;
     }
     const int32_t returnDelayMs = term->modemSendDelayMs;
@@ -220,9 +215,11 @@ int32_t SIMTERM_CALL simterm_transport_readfrommodem(intptr_t handle, char* buff
     SimTerm* term = Term(handle);
     std::unique_lock<std::mutex> lock(term->mu);
     term->counters.modemReads++;
+    term->counters.modemReadsAfterAnswer++;
     if (!ReadWhenDue(term, lock, term->modemQueue, timeoutMs)) return 0;
     std::string text = std::move(term->modemQueue.front().text);
     term->modemQueue.pop_front();
+    term->counters.modemReadsAfterAnswer = 0;
     size_t n = std::min<size_t>(text.size(), 1023);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
