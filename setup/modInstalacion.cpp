@@ -112,10 +112,10 @@ std::string OwnFolder() {
 }
 
 // The program's own folder is the user's (a downloads folder): each file is read from it
-// without following a link, at any level of the folder or at the file's name, so that a link
-// there cannot have a file the user may not read copied where every user can. A missing file,
-// a link or any other failure skips the file without a word, as every failed routine of the
-// step is skipped.
+// without following a link, at any level of the folder or at the file's name, and only when it
+// has no other name, so that neither a link nor a second name there can have a file the user
+// may not read copied where every user can. A missing file, a link, a second name or any other
+// failure skips the file without a word, as every failed routine of the step is skipped.
 void CopyOptionalFile(const LinkFreeFolder& own, const std::string& name, const Paths& p) {
     try {
         fso::CopyFile(own.OpenFileToRead(name).get(), p.installation + name, true);

@@ -14,8 +14,8 @@ namespace modMigracion {
 
 namespace {
 
-// A link among the data files is not the predecessor's data: it is not copied, and the other
-// files are. Any other failure ends the migration.
+// A link among the data files, or a file that has another name too, is not the predecessor's
+// data: it is not copied, and the other files are. Any other failure ends the migration.
 void CopyDataFile(const LinkFreeFolder& old, const std::string& name, const std::string& dest) {
     UniqueHandle source;
     try {

@@ -32,6 +32,14 @@ void CheckName(const std::string& name) {
         throw SetupError(ERROR_INVALID_NAME);
 }
 
+// Whether the file behind `file` has a name besides the one it was opened by (a hard link):
+// that name may lie in any folder of the volume, one the user cannot read included.
+bool HasOtherNames(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) RaiseLastError();
+    return info.nNumberOfLinks > 1;
+}
+
 void CreateLevel(const std::wstring& level) {
     if (!CreateDirectoryW(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) RaiseLastError();
 }
@@ -83,6 +91,7 @@ UniqueHandle LinkFreeFolder::OpenFileToRead(const std::string& name) const {
     UniqueHandle file = links::OpenUnfollowed(path, GENERIC_READ, FILE_SHARE_READ);
     if (links::IsLink(path, file.get(), levels_.back().get())) throw SetupError(links::kErrorStoppedOnLink);
     if (links::HandleAttributes(file.get()) & FILE_ATTRIBUTE_DIRECTORY) throw SetupError(ERROR_ACCESS_DENIED);
+    if (HasOtherNames(file.get())) throw SetupError(links::kErrorStoppedOnLink);
     return file;
 }
 

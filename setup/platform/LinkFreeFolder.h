@@ -3,7 +3,8 @@
 // following a link: each level of its path is opened from the top without following one
 // and held, so that while the object lives no level can be renamed, removed or swapped for
 // a link, and a file in it is removed, created and read through its own name, never through
-// a link's. A link at any level, or at a file's name, is refused.
+// a link's. A link at any level, or at a file's name, is refused, and so is reading a file
+// that has another name as well.
 #pragma once
 
 #include "Win32Handles.h"
@@ -33,8 +34,9 @@ class LinkFreeFolder {
     void WriteNewFile(const std::string& name, std::string_view bytes, bool force = false);
     // The file `name` of this folder opened for reading, shared for reading only, so that
     // nobody changes or renames it while it is read through the handle. A link standing at
-    // that name is refused (kErrorStoppedOnLink) and a folder fails (ERROR_ACCESS_DENIED), as
-    // does no file there (ERROR_FILE_NOT_FOUND).
+    // that name, or a file that has another name too (a hard link, which may lie in a folder
+    // the user cannot read), is refused (kErrorStoppedOnLink); a folder fails
+    // (ERROR_ACCESS_DENIED), as does no file there (ERROR_FILE_NOT_FOUND).
     UniqueHandle OpenFileToRead(const std::string& name) const;
 
   private:

@@ -28,6 +28,29 @@ std::wstring WithoutFinalBackslash(std::wstring path) {
     return path;
 }
 
+FILE_ATTRIBUTE_TAG_INFO AttributesAndTag(HANDLE entry) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info)) RaiseLastError();
+    return info;
+}
+
+// Whether the name `path` is a link by its attributes and tag, the tag read from the name's
+// folder entry, where the attribute is seen.
+bool NameIsLink(const std::wstring& path) {
+    const DWORD named = GetFileAttributesW(path.c_str());
+    if (named == INVALID_FILE_ATTRIBUTES || !(named & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    WIN32_FIND_DATAW entry;
+    const UniqueFindHandle found(FindFirstFileW(path.c_str(), &entry));
+    // The entry's tag field holds a tag only when the entry shows the attribute.
+    const bool tagged = found && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return IsLinkByTag(named, tagged ? entry.dwReserved0 : 0);
+}
+
+bool HandleIsLink(HANDLE entry) {
+    const FILE_ATTRIBUTE_TAG_INFO info = AttributesAndTag(entry);
+    return IsLinkByTag(info.FileAttributes, info.ReparseTag);
+}
+
 } // namespace
 
 UniqueHandle TryOpenUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
@@ -42,17 +65,18 @@ UniqueHandle OpenUnfollowed(const std::wstring& path, DWORD access, DWORD share)
 }
 
 DWORD HandleAttributes(HANDLE entry) {
-    FILE_ATTRIBUTE_TAG_INFO info{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info)) RaiseLastError();
-    return info.FileAttributes;
+    return AttributesAndTag(entry).FileAttributes;
+}
+
+bool IsLinkByTag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
 bool IsLink(const std::wstring& path, HANDLE entry, HANDLE parent) {
-    DWORD named = GetFileAttributesW(path.c_str());
-    if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    if (HandleAttributes(entry) & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    if (NameIsLink(path) || HandleIsLink(entry)) return true;
     if (!parent) return false;
-    // A root's final path ends in "\"; any other folder's does not.
+    // Reached through a redirection of any tag, an entry lies elsewhere. A root's final path
+    // ends in "\"; any other folder's does not.
     return !SamePath(FolderOf(FinalPath(entry)), WithoutFinalBackslash(FinalPath(parent)));
 }
 

@@ -148,6 +148,16 @@ TEST_F(LinkFreeFolderTest, ALinkAtTheFilesNameIsRefusedAndWhatItLeadsToStays) {
     }
 }
 
+// A second name of a file is no link, and its handle lies where it was opened, but the file's
+// other name may be in a folder the user cannot read.
+TEST_F(LinkFreeFolderTest, AFileWithAnotherNameIsNotOpenedToRead) {
+    ASSERT_TRUE(MakeHardLink(user + "data.ini", outside + "\\Settings.ini"));
+    LinkFreeFolder folder(user, false);
+    EXPECT_EQ(ErrorOf([&] { folder.OpenFileToRead("data.ini"); }),
+              static_cast<int32_t>(links::kErrorStoppedOnLink));
+    ExpectOutsideUntouched("a hard link read");
+}
+
 TEST_F(LinkFreeFolderTest, OnlyAFullPathAndAPlainNameAreTaken) {
     EXPECT_EQ(ErrorOf([&] { LinkFreeFolder(user + "missing", false); }), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(Exists(user + "missing"));
