@@ -21,15 +21,16 @@ enum ModemCommandKind : int32_t {
 int32_t ModemCommandText(int32_t kind, const char* phoneNumber, char* out, size_t capacity);
 
 // Sends the kind's text and waits for the answer, in up to 2 tries. Each try
-// claims the answer, with the reader's gate paused, before it sends (the reader
-// may take it before the send returns) and interrupts the reader's packet read until it has left it
-// (answer wait + 5000 ms at most, then the reader is replaced). The reader
-// hands over one answer per claim, a modem answer while the phone number is
-// set or, once it is emptied, a packet reply; a wait that runs out withdraws the claim, and what
-// comes after it is dropped. An answer that echoes `earlier` (null: none), a
-// command sent before in the same dial, is a late answer to it and is skipped
-// within the same wait. 1 when an answer came, else 0. The answer is then in
-// the receive buffer, and the reader reads nothing more until asked to.
+// claims the answer, with the reader's gate paused, before it sends (the
+// reader may take it before the send returns) and interrupts the reader's
+// packet read until it has left it (answer wait + 5000 ms at most, then the
+// reader is replaced). The reader hands over one answer per claim, a modem
+// answer while the phone number is set or, once it is emptied, a packet reply;
+// a wait that runs out withdraws the claim, and what comes after it is
+// dropped. An answer that echoes `earlier` (null: none), a command sent before
+// in the same dial, is a late answer to it and is skipped within the same
+// wait. 1 when an answer came, else 0. The answer is then in the receive
+// buffer, and the reader reads nothing more until asked to.
 int32_t SendModemCommand(CommSession* s, int32_t kind, const char* earlier = nullptr);
 
 // Tests hold a command inside its claim with this: called with the gate
